@@ -1,0 +1,45 @@
+# Third-party libraries. On Linux they come from Debian's packages; the
+# Windows cross build uses the header-only ones from the same host packages,
+# exposed through a folder that holds only them (the host's /usr/include must
+# never reach the MinGW compiler).
+
+# quorvalin_host_headers(<target> <name>...): an INTERFACE target whose include
+# folder holds links to the named folders or files of the host's /usr/include.
+function(quorvalin_host_headers target)
+    set(dir ${CMAKE_BINARY_DIR}/host_headers/${target})
+    file(MAKE_DIRECTORY ${dir})
+    foreach(name IN LISTS ARGN)
+        if(NOT EXISTS /usr/include/${name})
+            message(FATAL_ERROR "Missing host header /usr/include/${name} (see scripts/setup.sh)")
+        endif()
+        if(NOT EXISTS ${dir}/${name})
+            file(CREATE_LINK /usr/include/${name} ${dir}/${name} SYMBOLIC)
+        endif()
+    endforeach()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} SYSTEM INTERFACE ${dir})
+endfunction()
+
+# --- nlohmann json -----------------------------------------------------------
+if(QUORVALIN_WINDOWS AND CMAKE_CROSSCOMPILING)
+    quorvalin_host_headers(quorvalin_json nlohmann)
+else()
+    find_package(nlohmann_json 3.11 REQUIRED)
+    add_library(quorvalin_json INTERFACE)
+    target_link_libraries(quorvalin_json INTERFACE nlohmann_json::nlohmann_json)
+endif()
+
+# --- Direct3D 12 and DXGI ----------------------------------------------------
+# Windows: the SDK's (or MinGW's) headers and import libraries.
+# Linux: d3d12.h from Debian's DirectX-Headers; DXGI and the runtime behind
+# both are the project's own headless implementation.
+add_library(quorvalin_d3d12_api INTERFACE)
+if(QUORVALIN_WINDOWS)
+    target_link_libraries(quorvalin_d3d12_api INTERFACE d3d12 dxgi dxguid)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(DIRECTX_HEADERS REQUIRED IMPORTED_TARGET DirectX-Headers)
+    target_include_directories(quorvalin_d3d12_api SYSTEM INTERFACE
+        ${DIRECTX_HEADERS_INCLUDE_DIRS} /usr/include)
+    target_link_libraries(quorvalin_d3d12_api INTERFACE PkgConfig::DIRECTX_HEADERS)
+endif()

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# One command for a fresh machine: installs the packages and builds the Linux
+# build (programs, tests, benchmarks).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake --preset linux
+cmake --build --preset linux
+echo "setup: built into build/linux (programs in build/linux/bin)"
