@@ -20,27 +20,29 @@ std::string StripComments(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '/' && i + 1 < text.size()) {
-            if (text[i + 1] == '/') {
-                const std::size_t lineEnd = text.find('\n', i + 2);
-                if (lineEnd == std::string_view::npos) {
-                    break;
-                }
-                i = lineEnd;
-                continue;
-            }
-            if (text[i + 1] == '*') {
-                const std::size_t commentEnd = text.find("*/", i + 2);
-                if (commentEnd == std::string_view::npos) {
-                    break;
-                }
-                out.push_back(' ');
-                i = commentEnd + 2;
-                continue;
-            }
+        const std::size_t slash = text.find('/', i);
+        if (slash == std::string_view::npos || slash + 1 == text.size()) {
+            out.append(text.substr(i));
+            break;
         }
-        out.push_back(text[i]);
-        ++i;
+        out.append(text.substr(i, slash - i));
+        if (text[slash + 1] == '/') {
+            const std::size_t lineEnd = text.find('\n', slash + 2);
+            if (lineEnd == std::string_view::npos) {
+                break;
+            }
+            i = lineEnd;
+        } else if (text[slash + 1] == '*') {
+            const std::size_t commentEnd = text.find("*/", slash + 2);
+            if (commentEnd == std::string_view::npos) {
+                break;
+            }
+            out.push_back(' ');
+            i = commentEnd + 2;
+        } else {
+            out.push_back('/');
+            i = slash + 1;
+        }
     }
     return out;
 }
@@ -61,58 +63,71 @@ int CountLineBreaks(std::string_view run) {
 }
 
 // Each run of white space becomes one space, or one line feed where it ends
-// a directive line or comes before one.
-std::string CollapseWhiteSpace(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+// a directive line or comes before one. Works in place: the text only
+// shrinks, so the write position never passes the read position.
+void CollapseWhiteSpace(std::string& text) {
+    const std::size_t size = text.size();
+    std::size_t write = 0;
     bool atLineStart = true;   // nothing but white space yet on this line
     bool inDirective = false;  // this line belongs to a preprocessor directive
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!IsSpace(text[i])) {
-            if (atLineStart && text[i] == '#') {
+    std::size_t read = 0;
+    while (read < size) {
+        if (!IsSpace(text[read])) {
+            if (atLineStart && text[read] == '#') {
                 inDirective = true;
             }
             atLineStart = false;
-            out.push_back(text[i]);
-            ++i;
+            text[write++] = text[read++];
             continue;
         }
-        std::size_t end = i;
+        const std::size_t runStart = read;
         bool hasLineBreak = false;
-        while (end < text.size() && IsSpace(text[end])) {
-            hasLineBreak = hasLineBreak || IsLineBreak(text[end]);
-            ++end;
+        while (read < size && IsSpace(text[read])) {
+            hasLineBreak = hasLineBreak || IsLineBreak(text[read]);
+            ++read;
         }
         if (!hasLineBreak) {
-            out.push_back(' ');
-            i = end;
+            text[write++] = ' ';
             continue;
         }
-        const bool directiveFollows = end < text.size() && text[end] == '#';
-        if (inDirective && !out.empty() && out.back() == '\\') {
+        const bool directiveFollows = read < size && text[read] == '#';
+        if (inDirective && write > 0 && text[write - 1] == '\\') {
             // A backslash continues the directive onto the next line; a
-            // second line break then ends it.
-            if (CountLineBreaks(text.substr(i, end - i)) == 1) {
-                out.push_back('\n');
-            } else {
-                out.append("\n\n");
+            // second line break then ends it (the run holds both).
+            const bool ended = CountLineBreaks(std::string_view(text).substr(runStart, read - runStart)) > 1;
+            text[write++] = '\n';
+            if (ended) {
+                text[write++] = '\n';
                 inDirective = false;
             }
         } else {
-            out.push_back(inDirective || directiveFollows ? '\n' : ' ');
+            text[write++] = inDirective || directiveFollows ? '\n' : ' ';
             inDirective = false;
         }
         atLineStart = true;
-        i = end;
     }
-    return out;
+    text.resize(write);
+}
+
+// TrimWhitespace without a copy.
+void TrimInPlace(std::string& text) {
+    constexpr std::string_view kBlank = " \t\r\n";
+    const std::size_t last = text.find_last_not_of(kBlank);
+    if (last == std::string::npos) {
+        text.clear();
+        return;
+    }
+    text.resize(last + 1);
+    text.erase(0, text.find_first_not_of(kBlank));
 }
 
 }  // namespace
 
 std::string MinifyHlsl(std::string_view text) {
-    return TrimWhitespace(CollapseWhiteSpace(StripComments(text)));
+    std::string out = StripComments(text);
+    CollapseWhiteSpace(out);
+    TrimInPlace(out);
+    return out;
 }
 
 std::string TrimWhitespace(std::string_view text) {

@@ -38,6 +38,9 @@ std::size_t SkipIdentifier(std::string_view text, std::size_t at) {
 class ParenPairs {
 public:
     explicit ParenPairs(std::string_view text) {
+        const auto opens = static_cast<std::size_t>(std::count(text.begin(), text.end(), '('));
+        opens_.reserve(opens);
+        closes_.reserve(opens);
         std::vector<std::size_t> openIndices;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '(') {

@@ -84,12 +84,21 @@ namespace {
 // reads as the name "x4"). Empty when there is none.
 std::string_view FirstFloat4Function(std::string_view text, std::string_view entry) {
     constexpr std::string_view kFloat4 = "float4";
+    // A later "float4" may lie inside the name read for an earlier one
+    // ("float4float4..."); its name then ends where that one ended. Reusing
+    // the end keeps the scan linear.
+    std::size_t runEnd = 0;
     for (std::size_t hit = text.find(kFloat4); hit != std::string_view::npos;
          hit = text.find(kFloat4, hit + kFloat4.size())) {
         std::size_t at = hit + kFloat4.size();
         while (at < text.size() && IsSpace(text[at])) ++at;
         const std::size_t nameStart = at;
-        while (at < text.size() && IsIdentifierChar(text[at])) ++at;
+        if (at < runEnd) {
+            at = runEnd;
+        } else {
+            while (at < text.size() && IsIdentifierChar(text[at])) ++at;
+            runEnd = at;
+        }
         const std::string_view name = text.substr(nameStart, at - nameStart);
         if (name.empty()) {
             continue;
