@@ -34,12 +34,12 @@ struct HlslFunctionInfo {
 std::vector<HlslFunctionInfo> ScanHlslFunctions(std::string_view text);
 
 // Comments removed (each block comment leaves one space, so the tokens on
-// either side stay apart; an unclosed one drops the rest of the text), every
-// run of white space collapsed to one space, except that a preprocessor
-// directive keeps its own line: the line breaks before and after a line
-// whose first character is '#' (and after each backslash-continued line of
-// it) stay as one line feed. The result is trimmed. "//" or "/*" inside a
-// string literal still starts a comment.
+// either side stay apart; an unclosed one drops the rest of the text) and
+// every run of white space collapsed to one space, except that a
+// preprocessor directive keeps its own line: the line breaks before and
+// after a line whose first non-blank character is '#' (and after each
+// backslash-continued line of it) stay, as one line feed. The result is
+// trimmed. "//" or "/*" inside a string literal still starts a comment.
 std::string MinifyHlsl(std::string_view text);
 
 // `text` without leading and trailing space, tab, carriage return and line

@@ -35,10 +35,13 @@ constexpr int kChannelLimit = 8;
 std::size_t FindDefinition(std::string_view text, std::string_view type, std::string_view name) {
     std::string pattern;
     pattern.reserve(type.size() + name.size() + 3);
-    pattern.append(type).append(" ").append(name).append("(");
+    pattern.append(type).append(" ").append(name);
+    const std::size_t head = pattern.size();
+    pattern.append("(");
     std::size_t at = text.find(pattern);
     if (at == std::string_view::npos) {
-        pattern.insert(pattern.size() - 1, " ");
+        pattern.resize(head);
+        pattern.append(" (");
         at = text.find(pattern);
     }
     return at;
@@ -127,6 +130,8 @@ std::string EnsureEntryFunction(std::string_view source, std::string_view entry)
             return text;
         }
     }
+    // Scan the caller's text, which `text` still equals: the name must not
+    // point into the string the forwarder is appended to.
     if (const std::string_view target = FirstFloat4Function(source, entry); !target.empty()) {
         AppendEntryForwarder(entry, text, target);
         return text;
