@@ -1,0 +1,171 @@
+// AudioPlayer.cpp: music and one-shots on miniaudio's engine.
+//
+// Written against miniaudio's own API: the Windows build compiles it with the
+// real miniaudio.h, builds without one with the stand-in of the same subset
+// (miniaudio_standin/). Nothing here knows which of the two it got.
+#include "audio/AudioPlayer.h"
+
+#include <miniaudio.h>
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace {
+
+// The frame at `seconds` into a sound of `sampleRate`, truncated. Converting
+// a negative, NaN or out-of-range double to an unsigned integer is undefined,
+// so those are pinned: before the start is frame 0, beyond the range is the
+// last representable frame (past any sound's end).
+ma_uint64 FrameAtSeconds(float seconds, ma_uint32 sampleRate) {
+    const double frame = static_cast<double>(seconds) * sampleRate;
+    if (!(frame > 0.0)) {
+        return 0;
+    }
+    // 2^64 is exactly representable; every double below it converts safely.
+    constexpr double kFirstOutOfRange = 18446744073709551616.0;
+    if (frame >= kFirstOutOfRange) {
+        return std::numeric_limits<ma_uint64>::max();
+    }
+    return static_cast<ma_uint64>(frame);
+}
+
+}  // namespace
+
+void AudioPlayer::EngineRelease::operator()(ma_engine* object) const {
+    ma_engine_uninit(object);
+    delete object;
+}
+
+void AudioPlayer::SoundRelease::operator()(ma_sound* object) const {
+    ma_sound_uninit(object);
+    delete object;
+}
+
+void AudioPlayer::DecoderRelease::operator()(ma_decoder* object) const {
+    ma_decoder_uninit(object);
+    delete object;
+}
+
+AudioPlayer::AudioPlayer() = default;
+
+AudioPlayer::~AudioPlayer() {
+    Shutdown();
+}
+
+bool AudioPlayer::Init() {
+    if (initialized) {
+        return true;
+    }
+    std::unique_ptr<ma_engine> created(new (std::nothrow) ma_engine());
+    if (!created || ma_engine_init(nullptr, created.get()) != MA_SUCCESS) {
+        return false;  // a failed init leaves nothing to uninitialise: just freed
+    }
+    engine.reset(created.release());
+    initialized = true;
+    return true;
+}
+
+void AudioPlayer::DiscardSound() {
+    // The sound reads from the decoder, which reads from fileImage: release in that order.
+    sound.reset();
+    decoder.reset();
+    fileImage.clear();
+}
+
+bool AudioPlayer::LoadFile(const std::string& path) {
+    if (!initialized) {
+        return false;
+    }
+    DiscardSound();
+    std::unique_ptr<ma_sound> created(new (std::nothrow) ma_sound());
+    if (!created ||
+        ma_sound_init_from_file(engine.get(), path.c_str(), 0, nullptr, nullptr, created.get()) != MA_SUCCESS) {
+        return false;
+    }
+    sound.reset(created.release());
+    return true;
+}
+
+bool AudioPlayer::LoadFromMemory(const void* data, std::size_t size) {
+    if (!initialized || !data || size == 0) {
+        return false;
+    }
+    DiscardSound();
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    try {
+        fileImage.assign(bytes, bytes + size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+
+    std::unique_ptr<ma_decoder> createdDecoder(new (std::nothrow) ma_decoder());
+    const ma_decoder_config config = ma_decoder_config_init_default();
+    if (!createdDecoder ||
+        ma_decoder_init_memory(fileImage.data(), fileImage.size(), &config, createdDecoder.get()) != MA_SUCCESS) {
+        fileImage.clear();
+        return false;
+    }
+    decoder.reset(createdDecoder.release());
+
+    std::unique_ptr<ma_sound> createdSound(new (std::nothrow) ma_sound());
+    if (!createdSound ||
+        ma_sound_init_from_data_source(engine.get(), decoder.get(), 0, nullptr, createdSound.get()) != MA_SUCCESS) {
+        decoder.reset();
+        fileImage.clear();
+        return false;
+    }
+    sound.reset(createdSound.release());
+    return true;
+}
+
+void AudioPlayer::Play() {
+    if (sound) {
+        ma_sound_start(sound.get());
+    }
+}
+
+void AudioPlayer::Pause() {
+    if (sound) {
+        ma_sound_stop(sound.get());
+    }
+}
+
+void AudioPlayer::Stop() {
+    if (sound) {
+        ma_sound_stop(sound.get());
+        ma_sound_seek_to_pcm_frame(sound.get(), 0);
+    }
+}
+
+void AudioPlayer::SeekSeconds(float seconds) {
+    if (!sound) {
+        return;
+    }
+    ma_format format = ma_format_unknown;
+    ma_uint32 channels = 0;
+    ma_uint32 sampleRate = 0;
+    if (ma_sound_get_data_format(sound.get(), &format, &channels, &sampleRate, nullptr, 0) != MA_SUCCESS) {
+        sampleRate = 0;
+    }
+    if (sampleRate == 0) {
+        sampleRate = ma_engine_get_sample_rate(engine.get());
+    }
+    ma_sound_seek_to_pcm_frame(sound.get(), FrameAtSeconds(seconds, sampleRate));
+}
+
+bool AudioPlayer::IsPlaying() const {
+    return sound && ma_sound_is_playing(sound.get());
+}
+
+void AudioPlayer::PlayOneShot(const std::string& path) {
+    if (initialized) {
+        ma_engine_play_sound(engine.get(), path.c_str(), nullptr);
+    }
+}
+
+void AudioPlayer::Shutdown() {
+    DiscardSound();
+    engine.reset();
+    initialized = false;
+}
