@@ -14,6 +14,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -343,6 +344,10 @@ std::optional<Profile> ParseProfile(std::string_view profile) {
 CompileOutput CompileHlsl(const CompileRequest& request) {
     InitializeGlslangOnce();
     CompileOutput output;
+    if (request.source.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        AddError(output, "source text too large");  // glslang counts text lengths in int
+        return output;
+    }
 
     const EShLanguage language = LanguageOf(request.stage);
     const auto messageFlags =
