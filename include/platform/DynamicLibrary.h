@@ -1,0 +1,47 @@
+// DynamicLibrary.h: loading a shared library that ships beside the program.
+//
+// Used for libraries the product loads at run time rather than links (the
+// shader compiler). A library is only ever loaded by its full path from the
+// program's own folder (Windows also accepts the system folder), never through
+// the OS's default search order, which includes the current folder: the IDE
+// changes its current folder to each opened project, and a project must not be
+// able to plant a library that then runs inside the IDE.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Opaque handle of a loaded library; null means "not loaded".
+using LibraryHandle = void*;
+
+// Generic function pointer for a looked-up export; cast it to the export's
+// real type with reinterpret_cast.
+using LibraryFunction = void (*)();
+
+// The platform's file name for a library: "dxcompiler" gives "dxcompiler.dll"
+// on Windows and "libdxcompiler.so" on POSIX hosts.
+std::string LibraryFileName(std::string_view baseName);
+
+// Loads the library `baseName` (see LibraryFileName) by full path from the
+// program's folder; on Windows, when it is not there, from the system folder.
+// The library's own dependencies are resolved from its folder and the system
+// folder only (Windows). Returns null when no such file loads; never throws.
+// Any thread may call it.
+LibraryHandle LoadProgramLibrary(std::string_view baseName);
+
+// The address of the export `name`, or null when the library has none (or the
+// handle is null).
+LibraryFunction LibrarySymbol(LibraryHandle library, const char* name);
+
+// Releases one load of the library. A null handle is ignored.
+void FreeProgramLibrary(LibraryHandle library);
+
+// Test hook: from now on LoadProgramLibrary looks only in `folder` (no system
+// folder fallback); an empty path restores the normal places. Tests use it to
+// point the loader at a folder without the library, or with a broken one.
+void OverrideLibraryFolder(const std::filesystem::path& folder);
+
+}  // namespace platform

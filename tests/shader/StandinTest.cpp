@@ -1,0 +1,197 @@
+// The Linux compiler stand-in: glslang's messages rewritten into the
+// compilers' forms, the bytecode container, D3DCompile, and what its DXC side
+// refuses.
+#include "HlslCompiler.h"
+
+#include "ShaderTestSupport.h"
+#include "core/PathText.h"
+#include "shader/D3DCompilerApi.h"
+#include "shader/DxcContext.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using standin::Message;
+using standin::Severity;
+
+namespace {
+
+TEST(StandinMessages, ReadsGlslangLogLines) {
+    const struct {
+        const char* what;
+        const char* log;
+        std::vector<Message> expected;
+    } cases[] = {
+        {"error with its parse-failure column",
+         "ERROR: user_preview.hlsl:3: 'uvv' : unknown variable \n"
+         "user_preview.hlsl(3): error at column 22, HLSL parsing failed.\n"
+         "ERROR: 2 compilation errors.  No code generated.\n\n",
+         {{Severity::Error, "user_preview.hlsl", 3, 22, "'uvv' : unknown variable"}}},
+        {"warning without a column",
+         "WARNING: user_fragment.hlsl:1: 'foo' : unrecognized attribute\n",
+         {{Severity::Warning, "user_fragment.hlsl", 1, 0, "'foo' : unrecognized attribute"}}},
+        {"parse failure alone becomes an error",
+         "a.hlsl(4): error at column 7, HLSL parsing failed.\n",
+         {{Severity::Error, "a.hlsl", 4, 7, "HLSL parsing failed."}}},
+        {"column only for its own line",
+         "ERROR: a.hlsl:2: 'x' : first\nERROR: a.hlsl:5: 'y' : second\na.hlsl(5): error at column 3, HLSL parsing failed.\n",
+         {{Severity::Error, "a.hlsl", 2, 0, "'x' : first"}, {Severity::Error, "a.hlsl", 5, 3, "'y' : second"}}},
+        {"file name with a drive letter",
+         "ERROR: C:\\shaders\\a.hlsl:12: '#error' : stop\n",
+         {{Severity::Error, "C:\\shaders\\a.hlsl", 12, 0, "'#error' : stop"}}},
+        {"no position, and other prefixes",
+         "ERROR: Linking fragment stage: Missing entry point\nNOTE: a.hlsl:1: n\nINTERNAL ERROR: bad\nplain text\r\n",
+         {{Severity::Error, "", 0, 0, "Linking fragment stage: Missing entry point"},
+          {Severity::Note, "a.hlsl", 1, 0, "n"},
+          {Severity::Error, "", 0, 0, "bad"},
+          {Severity::Text, "", 0, 0, "plain text"}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(standin::ReadGlslangLog(c.log), c.expected) << c.what;
+    }
+}
+
+TEST(StandinMessages, WritesBothCompilersForms) {
+    const std::vector<Message> messages = {
+        {Severity::Error, "user_preview.hlsl", 3, 22, "'uvv' : unknown variable"},
+        {Severity::Warning, "a.hlsl", 1, 0, "w"},
+        {Severity::Error, "", 0, 0, "missing entry point definition 'main'"},
+        {Severity::Text, "", 0, 0, "as is"},
+    };
+    EXPECT_EQ(standin::FormatDxcMessages(messages),
+              "user_preview.hlsl:3:22: error: 'uvv' : unknown variable\n"
+              "a.hlsl:1:0: warning: w\n"
+              "error: missing entry point definition 'main'\n"
+              "as is\n");
+    EXPECT_EQ(standin::FormatFxcMessages(messages),
+              "user_preview.hlsl(3,22): error: 'uvv' : unknown variable\n"
+              "a.hlsl(1,0): warning: w\n"
+              "error: missing entry point definition 'main'\n"
+              "as is\n");
+}
+
+TEST(StandinBytecode, AcceptsOnlyWellFormedContainers) {
+    const std::vector<std::uint32_t> spirv = {standin::kSpirvMagic, 0x00010000, 0, 1, 0};
+    const std::vector<std::uint8_t> good = standin::MakeBytecode(standin::ShaderStage::Compute, spirv);
+    standin::BytecodeInfo info;
+    ASSERT_TRUE(standin::ParseBytecode(good.data(), good.size(), &info));
+    EXPECT_EQ(info.stage, standin::ShaderStage::Compute);
+    EXPECT_EQ(info.spirvSize, spirv.size() * 4);
+    EXPECT_EQ(std::memcmp(info.spirv, spirv.data(), info.spirvSize), 0);  // little-endian host
+
+    const struct {
+        const char* what;
+        std::size_t offset;  // byte to change, or the new size when `truncate`
+        std::uint8_t value;
+        bool truncate;
+    } broken[] = {
+        {"empty", 0, 0, true},
+        {"header only", 16, 0, true},
+        {"cut inside the module", good.size() - 1, 0, true},
+        {"wrong magic", 0, 'X', false},
+        {"unknown version", 4, 2, false},
+        {"stage 0", 8, 0, false},
+        {"stage 7", 8, 7, false},
+        {"size too large", 12, 24, false},
+        {"size not a word multiple", 12, 19, false},
+        {"not SPIR-V", 16, 0, false},
+    };
+    for (const auto& b : broken) {
+        std::vector<std::uint8_t> bytes = good;
+        if (b.truncate) {
+            bytes.resize(b.offset);
+        } else {
+            bytes[b.offset] = b.value;
+        }
+        standin::BytecodeInfo untouched;
+        EXPECT_FALSE(standin::ParseBytecode(bytes.data(), bytes.size(), &untouched)) << b.what;
+        EXPECT_EQ(untouched.spirv, nullptr) << b.what;
+    }
+    EXPECT_FALSE(standin::ParseBytecode(nullptr, 0, nullptr));
+}
+
+// [SECTION] D3DCompile
+
+struct D3DCompileOutput {
+    HRESULT hr = E_FAIL;
+    std::vector<std::uint8_t> code;
+    std::string errors;
+    bool errorsTerminated = false;
+};
+
+D3DCompileOutput CompileWithD3D(const std::string& source, const char* entry, const char* target,
+                                const D3D_SHADER_MACRO* defines = nullptr) {
+    D3DCompileOutput out;
+    ComRef<ID3DBlob> code;
+    ComRef<ID3DBlob> errors;
+    out.hr = D3DCompile(source.data(), source.size(), "compute_runtime.hlsl", defines, nullptr, entry, target,
+                        D3DCOMPILE_ENABLE_STRICTNESS, 0, code.GetAddressOf(), errors.GetAddressOf());
+    if (code) {
+        const auto* bytes = static_cast<const std::uint8_t*>(code->GetBufferPointer());
+        out.code.assign(bytes, bytes + code->GetBufferSize());
+    }
+    if (errors && errors->GetBufferSize() > 0) {
+        const auto* text = static_cast<const char*>(errors->GetBufferPointer());
+        out.errorsTerminated = text[errors->GetBufferSize() - 1] == '\0';
+        out.errors.assign(text, std::strlen(text));
+    }
+    return out;
+}
+
+const std::string kComputeEffect =
+    "RWTexture2D<float4> Output : register(u0);\n"
+    "Texture2D<float4> Input : register(t0);\n"
+    "[numthreads(8, 8, 1)]\n"
+    "void main(uint3 id : SV_DispatchThreadID) {\n"
+    "    Output[id.xy] = Input.Load(int3(id.xy, 0)).bgra;\n"
+    "}\n";
+
+TEST(StandinD3DCompile, CompilesComputeShadersForShaderModel5) {
+    const D3DCompileOutput out = CompileWithD3D(kComputeEffect, "main", "cs_5_0");
+    EXPECT_EQ(out.hr, S_OK) << out.errors;
+    standin::BytecodeInfo info;
+    ASSERT_TRUE(standin::ParseBytecode(out.code.data(), out.code.size(), &info));
+    EXPECT_EQ(info.stage, standin::ShaderStage::Compute);
+    EXPECT_TRUE(out.errors.empty());
+}
+
+TEST(StandinD3DCompile, ReportsErrorsAndRefusals) {
+    const D3DCompileOutput error = CompileWithD3D("[numthreads(1,1,1)]\nvoid main() {\n    undefinedCall();\n}\n",
+                                                  "main", "cs_5_0");
+    EXPECT_EQ(error.hr, E_FAIL);
+    EXPECT_TRUE(error.code.empty());
+    EXPECT_TRUE(error.errorsTerminated);
+    EXPECT_EQ(error.errors.rfind("compute_runtime.hlsl(3,", 0), 0u) << error.errors;
+    EXPECT_NE(error.errors.find("): error: "), std::string::npos) << error.errors;
+
+    const D3DCompileOutput missingEntry = CompileWithD3D(kComputeEffect, "CSMain", "cs_5_0");
+    EXPECT_EQ(missingEntry.hr, E_FAIL);
+    EXPECT_NE(missingEntry.errors.find("entry point"), std::string::npos) << missingEntry.errors;
+
+    EXPECT_EQ(CompileWithD3D(kComputeEffect, "main", "cs_6_0").hr, E_FAIL);  // shader model 6 is DXC's
+    const D3D_SHADER_MACRO defines[] = {{"A", "1"}, {nullptr, nullptr}};
+    EXPECT_EQ(CompileWithD3D(kComputeEffect, "main", "cs_5_0", defines).hr, E_NOTIMPL);
+    EXPECT_EQ(D3DCompile("x", 1, nullptr, nullptr, nullptr, "main", "cs_5_0", 0, 0, nullptr, nullptr), E_INVALIDARG);
+}
+
+// [SECTION] DXC side
+
+TEST(StandinDxc, IncludesComeThroughTheDefaultHandler) {
+    testing_support::TempFolder dir;
+    const std::filesystem::path header = dir / "h\xc3\xa9" "ader/common.hlsli";
+    testing_support::WriteFile(header, "float4 Tint() { return float4(1, 0.5, 0.25, 1); }\n");
+    DxcContext context;
+    ASSERT_TRUE(context.Load());
+    const std::string source = "#include \"" + PathToUtf8(header) + "\"\nfloat4 main() : SV_TARGET { return Tint(); }\n";
+    const CompileResult found = context.Compile(source, "main", "ps_6_0", L"t.hlsl", false);
+    EXPECT_TRUE(found.success) << shader_test::DiagnosticText(found);
+    const std::string missing = "#include \"" + PathToUtf8(dir / "none.hlsli") + "\"\nfloat4 main() : SV_TARGET { return 0; }\n";
+    const CompileResult notFound = context.Compile(missing, "main", "ps_6_0", L"t.hlsl", false);
+    EXPECT_FALSE(notFound.success);
+    EXPECT_FALSE(notFound.diagnostics.empty());
+    context.Unload();
+}
+
+}  // namespace
