@@ -10,7 +10,7 @@
 // that does not compile shows up when the wrapped shader is compiled.
 #pragma once
 
-#include "build/ShaderSourceParts.h"
+#include "shader/ShaderSource.h"
 
 #include <string>
 #include <string_view>
