@@ -19,3 +19,8 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 // its end or a read fails.
 bool ReadFileRange(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t size,
                    ByteVector& bytes);
+
+// Appends every byte of the regular file at `path` to `bytes`. Returns false,
+// leaving `bytes` as it was, when the file does not open, is not a regular
+// file or a read fails.
+bool AppendFileBytes(const std::filesystem::path& path, ByteVector& bytes);

@@ -51,3 +51,27 @@ bool ReadFileRange(const std::filesystem::path& path, std::uint64_t offset, std:
     bytes = std::move(content);
     return true;
 }
+
+bool AppendFileBytes(const std::filesystem::path& path, ByteVector& bytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return false;
+    }
+    std::ifstream stream(path, std::ios::binary | std::ios::ate);
+    if (!stream) {
+        return false;
+    }
+    const std::streamoff size = stream.tellg();
+    if (size < 0) {
+        return false;
+    }
+    const size_t at = bytes.size();
+    bytes.resize(at + static_cast<size_t>(size));
+    stream.seekg(0);
+    stream.read(reinterpret_cast<char*>(bytes.data() + at), size);
+    if (stream.gcount() != size) {
+        bytes.resize(at);
+        return false;
+    }
+    return true;
+}

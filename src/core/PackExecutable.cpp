@@ -36,6 +36,44 @@ bool ParseStoredProject(const std::string& text, Project& project) {
     }
 }
 
+// The non-empty file paths a project refers to, in packing order: audio
+// clips; then per scene its file-bound channels, its blob and its passes' blobs.
+std::vector<std::string> ReferencedPaths(const Project& project) {
+    std::vector<std::string> paths;
+    auto add = [&](const std::string& path) {
+        if (!path.empty()) {
+            paths.push_back(path);
+        }
+    };
+    for (const AudioClip& clip : project.audio) {
+        add(clip.path);
+    }
+    for (const Scene& scene : project.scenes) {
+        for (const ChannelBinding& binding : scene.bindings) {
+            if (binding.bindType == ChannelBindType::File) {
+                add(binding.path);
+            }
+        }
+        add(scene.precompiled);
+        for (const PostFxPass& pass : scene.postfx) {
+            add(pass.precompiled);
+        }
+    }
+    return paths;
+}
+
+// Bytes the sources add up to (a hint only: files that are missing or
+// unreadable count as nothing).
+std::uint64_t SourceBytes(const std::vector<fs::path>& sources) {
+    std::uint64_t total = 0;
+    for (const fs::path& source : sources) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(source, ec);
+        total += ec ? 0 : size;
+    }
+    return total;
+}
+
 }  // namespace
 
 // [SECTION] PackBuilder ------------------------------------------------------------------
@@ -61,6 +99,16 @@ bool PackBuilder::AddFile(const fs::path& source, const std::string& rawName, st
     if (!exists) {
         return true;
     }
+    const std::size_t offset = data.size();
+    if (!compress) {
+        // Stored as it is: read straight into the entry data.
+        if (!AppendFileBytes(source, data)) {
+            return Fail(error, "cannot read '" + PathToUtf8(source) + "' for the entry '" + name + "'");
+        }
+        entries.push_back(PackEntry{name, offset, data.size() - offset});
+        names.insert(name);
+        return true;
+    }
     std::string bytes;
     if (!ReadFileBytes(source, bytes)) {
         return Fail(error, "cannot read '" + PathToUtf8(source) + "' for the entry '" + name + "'");
@@ -76,28 +124,9 @@ void PackBuilder::AddProjectJson(ByteSpan projectFileBytes) {
 bool PackBuilder::AddProjectReferencedFiles(const Project& project, const fs::path& projectFolder,
                                             std::string* error) {
     const fs::path root = ResolveWorkspaceRoot(projectFolder);
-    auto add = [&](const std::string& stored) {
-        return stored.empty() ||
-               AddFile(ResolveProjectPath(stored, projectFolder, root), stored, error);
-    };
-    for (const AudioClip& clip : project.audio) {
-        if (!add(clip.path)) {
+    for (const std::string& stored : ReferencedPaths(project)) {
+        if (!AddFile(ResolveProjectPath(stored, projectFolder, root), stored, error)) {
             return false;
-        }
-    }
-    for (const Scene& scene : project.scenes) {
-        for (const ChannelBinding& binding : scene.bindings) {
-            if (binding.bindType == ChannelBindType::File && !add(binding.path)) {
-                return false;
-            }
-        }
-        if (!add(scene.precompiled)) {
-            return false;
-        }
-        for (const PostFxPass& pass : scene.postfx) {
-            if (!add(pass.precompiled)) {
-                return false;
-            }
         }
     }
     return true;
@@ -128,17 +157,35 @@ bool PackExecutable(const std::string& runtimeExePath, const std::string& output
 
     PackBuilder builder;
     builder.compress = !full;
-    if (full && !projectPath.empty()) {
-        const fs::path projectFile = PathFromUtf8(projectPath);
+    const bool withProject = full && !projectPath.empty();
+    const fs::path projectFile = PathFromUtf8(projectPath);
+    const fs::path projectFolder = projectFile.parent_path();
+    std::string text;
+    Project stored;
+    if (withProject) {
         Project loaded;
-        std::string text;
-        Project stored;
         if (!Serializer::LoadProject(projectPath, loaded) || !ReadFileBytes(projectFile, text) ||
             !ParseStoredProject(text, stored)) {
             return Fail(error, "cannot load the project '" + projectPath + "'");
         }
+    }
+    if (!builder.compress) {
+        // A full pack's entry data is allocated once, from the sources' sizes.
+        std::vector<fs::path> sources;
+        if (withProject) {
+            const fs::path root = ResolveWorkspaceRoot(projectFolder);
+            for (const std::string& path : ReferencedPaths(stored)) {
+                sources.push_back(ResolveProjectPath(path, projectFolder, root));
+            }
+        }
+        for (const auto& extra : extras) {
+            sources.push_back(PathFromUtf8(extra.first));
+        }
+        builder.data.reserve(text.size() + SourceBytes(sources));
+    }
+    if (withProject) {
         builder.AddProjectJson(AsBytes(text));
-        if (!builder.AddProjectReferencedFiles(stored, projectFile.parent_path(), error)) {
+        if (!builder.AddProjectReferencedFiles(stored, projectFolder, error)) {
             return false;
         }
     }
