@@ -16,6 +16,7 @@
 namespace fs = std::filesystem;
 using testing_support::AllocationProbe;
 using testing_support::ReadFile;
+using testing_support::ScopedCurrentFolder;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
@@ -191,13 +192,13 @@ TEST(AssetPack, EntryNamesNeverReachTheFileSystem) {
     }
     fs::create_directories(f.dir / "cwd");
     AssetPack pack = f.Write(RawPack("MZ", entries));
-    const fs::path previous = fs::current_path();
-    fs::current_path(f.dir / "cwd");
-    ASSERT_TRUE(pack.Detect());
-    for (const std::string& name : names) {
-        EXPECT_EQ(Text(pack.Read(name)), "pack content of " + name);
+    {
+        ScopedCurrentFolder here(f.dir / "cwd");
+        ASSERT_TRUE(pack.Detect());
+        for (const std::string& name : names) {
+            EXPECT_EQ(Text(pack.Read(name)), "pack content of " + name);
+        }
     }
-    fs::current_path(previous);
     EXPECT_TRUE(fs::is_empty(f.dir / "cwd"));
     EXPECT_EQ(ReadFile(f.dir / "secret.txt"), "disk content");
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using testing_support::ScopedCurrentFolder;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
@@ -24,17 +25,6 @@ std::string TrackWithLength(int length) {
     WriteCompactTrack(project, MicroModuleTable{}, bytes);
     return std::string(AsText(bytes));
 }
-
-class ScopedCurrentFolder {
-public:
-    explicit ScopedCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~ScopedCurrentFolder() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
 
 // A file below the test program's own folder, removed afterwards.
 class ExeFolderFile {
