@@ -1,5 +1,5 @@
-// TempFolder.h: a fresh folder per test, removed afterwards, and a guard that
-// sets an environment variable for the length of a test.
+// TempFolder.h: a fresh folder per test, removed afterwards, and guards that
+// set an environment variable or the current folder for the length of a test.
 #pragma once
 
 #include "core/PathText.h"
@@ -71,6 +71,24 @@ public:
 private:
     std::string name_;
     std::optional<std::string> old_;
+};
+
+// Makes `folder` the current folder until destroyed.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const std::filesystem::path& folder)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedCurrentFolder() {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+    }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,79 @@
+// AssetPack.cpp: finding the pack on the executable and reading its entries.
+//
+// Detection reads only the file's tail (trailer and index), not the whole
+// executable: the entries stay on disk until Read asks for one.
+#include "runtime/AssetPack.h"
+
+#include "core/FileBytes.h"
+#include "core/Slz1.h"
+#include "platform/FileSystem.h"
+
+namespace fs = std::filesystem;
+
+AssetPack& AssetPack::Instance() {
+    static AssetPack instance;
+    return instance;
+}
+
+bool AssetPack::Detect() {
+    if (indexParsed_ && packed_ && !index_.empty()) {
+        return true;
+    }
+    index_.clear();
+    indexParsed_ = false;
+    packed_ = false;
+    exePath_ = executable_ ? *executable_ : platform::ExecutablePath();
+    if (exePath_.empty()) {
+        return false;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(exePath_, ec);
+    if (ec || size < kPackMinimumFileSize) {
+        return false;
+    }
+    ByteVector trailer;
+    if (!ReadFileRange(exePath_, size - kPackTrailerSize, kPackTrailerSize, trailer)) {
+        return false;
+    }
+    const std::optional<std::uint64_t> indexOffset = ReadPackTrailer(trailer, size);
+    if (!indexOffset) {
+        return false;
+    }
+    packed_ = true;
+    ByteVector tail;
+    if (!ReadFileRange(exePath_, *indexOffset, size - *indexOffset, tail) ||
+        !ReadPackIndex(tail, index_)) {
+        index_.clear();
+        return false;
+    }
+    indexParsed_ = true;
+    return true;
+}
+
+bool AssetPack::Contains(std::string_view name) const {
+    return index_.contains(PackEntryName(name));
+}
+
+ByteVector AssetPack::Read(std::string_view name) const {
+    if (!packed_) {
+        return {};
+    }
+    const auto found = index_.find(PackEntryName(name));
+    if (found == index_.end() || found->second.storedSize == 0) {
+        return {};
+    }
+    ByteVector stored;
+    if (!ReadFileRange(exePath_, found->second.offset, found->second.storedSize, stored)) {
+        return {};
+    }
+    ByteVector decoded;
+    switch (DecodeSlz1(stored, decoded)) {
+    case Slz1Decode::NotSlz1:
+        return stored;
+    case Slz1Decode::Decoded:
+        return decoded;
+    case Slz1Decode::Failed:
+        break;
+    }
+    return {};
+}
