@@ -33,6 +33,14 @@ inline constexpr KeyModifiers kShift{false, true, false};
 inline constexpr KeyModifiers kAlt{false, false, true};
 inline constexpr KeyModifiers kCtrlShift{true, true, false};
 
+// An axis-aligned box in screen pixels.
+struct ScreenRect {
+    ImVec2 min;
+    ImVec2 max;
+    float Width() const { return max.x - min.x; }
+    float Height() const { return max.y - min.y; }
+};
+
 // Vertices of one colour in a draw list: how many, and their bounding box.
 struct ColorBounds {
     int count = 0;
@@ -86,6 +94,15 @@ public:
         releaseMouse_ = true;
     }
     void HoldMouseButton(bool down) { ImGuiCompat::PostMouseButton(0, down); }
+
+    // Adds the default font at another pixel size and rebuilds the atlas.
+    ImFont* AddDefaultFont(float pixels) {
+        ImFontConfig config;
+        config.SizePixels = pixels;
+        ImFont* font = ImGui::GetIO().Fonts->AddFontDefault(&config);
+        ImGuiCompat::ConfigureHeadlessContext(ImGui::GetIO());
+        return font;
+    }
 
     // One frame with `body` inside the full-display window "Harness"; then
     // what Press and Click put down is released.
@@ -147,6 +164,29 @@ public:
             bounds.max.y = std::max(bounds.max.y, vertex.pos.y);
         }
         return bounds;
+    }
+
+    // The boxes of the quads drawn in `color`, in drawing order: filled
+    // rectangles and text glyphs are four vertices each.
+    static std::vector<ScreenRect> QuadsOfColor(const ImDrawList& list, ImU32 color) {
+        std::vector<ScreenRect> quads;
+        std::vector<ImVec2> corners;
+        for (const ImDrawVert& vertex : list.VtxBuffer) {
+            if (vertex.col != color) {
+                continue;
+            }
+            corners.push_back(vertex.pos);
+            if (corners.size() == 4) {
+                ScreenRect rect{corners[0], corners[0]};
+                for (const ImVec2& corner : corners) {
+                    rect.min = ImVec2(std::min(rect.min.x, corner.x), std::min(rect.min.y, corner.y));
+                    rect.max = ImVec2(std::max(rect.max.x, corner.x), std::max(rect.max.y, corner.y));
+                }
+                quads.push_back(rect);
+                corners.clear();
+            }
+        }
+        return quads;
     }
 
 private:
