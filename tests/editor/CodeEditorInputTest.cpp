@@ -40,7 +40,10 @@ protected:
         return ImVec2(origin.x + editor.GetTextStart() + (static_cast<float>(column) + 0.3f) * advance.x,
                       origin.y + (static_cast<float>(line) + 0.5f) * advance.y);
     }
-    static std::string Clipboard() { return ImGui::GetClipboardText(); }
+    static std::string Clipboard() {
+        const char* text = ImGui::GetClipboardText();
+        return text ? text : "";
+    }
 
     ImGuiHarness ui_;
 };

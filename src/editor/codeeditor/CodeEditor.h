@@ -28,6 +28,7 @@
 
 #include <imgui.h>
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -266,6 +267,7 @@ private:
         std::optional<TokenRule> rule;              // linear-time matcher, or
         std::shared_ptr<const std::regex> regex;    // the regular expression
         EditorColorSlot slot = EditorColorSlot::Default;
+        std::array<bool, 256> canStartWith{};       // bytes a match may begin with
     };
 
     bool IsEmptyText() const { return lines_.size() == 1 && lines_[0].empty(); }

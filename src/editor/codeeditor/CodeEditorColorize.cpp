@@ -52,6 +52,10 @@ void CodeEditor::SetSyntaxDefinition(const SyntaxDefinition& definition) {
         CompiledPattern compiled;
         compiled.slot = pattern.slot;
         compiled.rule = TokenRuleForPattern(pattern.pattern);
+        for (int byte = 0; byte < 256; ++byte) {
+            compiled.canStartWith[static_cast<std::size_t>(byte)] =
+                !compiled.rule || TokenRuleCanStartWith(*compiled.rule, static_cast<std::uint8_t>(byte));
+        }
         if (!compiled.rule) {
             try {
                 compiled.regex = std::make_shared<const std::regex>(
@@ -157,7 +161,11 @@ void CodeEditor::ColorizeLines(int first, int end) {
                 }
             }
             if (tokenEnd == TokenLineScanner::npos) {
+                const auto byte = static_cast<std::uint8_t>(lineBuffer_[pos]);
                 for (const CompiledPattern& pattern : patterns_) {
+                    if (!pattern.canStartWith[byte]) {
+                        continue;
+                    }
                     const std::size_t matchEnd = MatchPattern(pattern, pos);
                     if (matchEnd != TokenLineScanner::npos) {
                         tokenEnd = matchEnd;
@@ -209,21 +217,26 @@ void CodeEditor::RunCommentPass() {
     const std::string_view blockEnd = syntax_.commentEnd;
     const std::string_view lineComment = syntax_.singleLineComment;
     const auto preprocessorChar = static_cast<std::uint8_t>(syntax_.preprocessorCharacter);
-    const int lineCount = GetLineCount();
+    // First (or last) bytes of the markers, -1 for an empty marker, so most
+    // glyphs are ruled out by one comparison.
+    const auto firstByte = [](std::string_view text) {
+        return text.empty() ? -1 : static_cast<int>(static_cast<std::uint8_t>(text.front()));
+    };
+    const int lineCommentFirst = firstByte(lineComment);
+    const int blockStartFirst = firstByte(blockStart);
+    const int blockEndLast =
+        blockEnd.empty() ? -1 : static_cast<int>(static_cast<std::uint8_t>(blockEnd.back()));
 
-    // Where the open block comment began, as (line, byte index); (line count,
-    // 0) when none is open.
-    using BytePosition = std::pair<int, std::size_t>;
-    const BytePosition noneOpen{lineCount, 0};
-    BytePosition openedAt = noneOpen;
+    // A block comment opens at the current glyph or an earlier one, so "the
+    // opening lies at or before here" is simply "a block comment is open".
+    bool blockOpen = false;
     bool inString = false;
     bool inLineComment = false;
     bool inPreprocessor = false;
     bool firstNonBlank = true;
     bool continued = false;
 
-    for (int lineNo = 0; lineNo < lineCount; ++lineNo) {
-        EditorLine& line = lines_[lineNo];
+    for (EditorLine& line : lines_) {
         if (!continued) {
             inLineComment = false;
             inPreprocessor = false;
@@ -241,12 +254,12 @@ void CodeEditor::RunCommentPass() {
             if (index == size - 1 && c == '\\') {
                 continued = true;
             }
-            const BytePosition here{lineNo, index};
-            bool inComment = openedAt <= here;
+            bool inComment = blockOpen;
 
             // The glyphs this step covers: the character's whole sequence,
-            // plus the byte a string escape or doubled quote skips.
+            // or the byte a string escape or doubled quote skips.
             std::size_t stepEnd = std::min(size, index + Utf8SequenceLength(c));
+            bool mayCloseBlock = false;
             if (inString) {
                 if (c == '"') {
                     if (index + 1 < size && line[index + 1].character == '"') {
@@ -264,22 +277,24 @@ void CodeEditor::RunCommentPass() {
                 if (c == '"') {
                     inString = true;
                 } else {
-                    if (!lineComment.empty() && TextAt(line, index, lineComment)) {
+                    if (c == lineCommentFirst && TextAt(line, index, lineComment)) {
                         inLineComment = true;
-                    } else if (!inLineComment && !blockStart.empty() &&
+                    } else if (!inLineComment && c == blockStartFirst &&
                                TextAt(line, index, blockStart)) {
-                        openedAt = here;
+                        blockOpen = true;
                     }
-                    inComment = openedAt <= here;
+                    inComment = blockOpen;
+                    mayCloseBlock = true;
                 }
             }
             for (std::size_t k = index; k < stepEnd; ++k) {
-                line[k].multiLineComment = inComment;
-                line[k].comment = inLineComment;
-                line[k].preprocessor = inPreprocessor;
+                EditorGlyph& glyph = line[k];
+                glyph.multiLineComment = inComment;
+                glyph.comment = inLineComment;
+                glyph.preprocessor = inPreprocessor;
             }
-            if (!inString && c != '"' && !blockEnd.empty() && TextEndsAt(line, index, blockEnd)) {
-                openedAt = noneOpen;
+            if (mayCloseBlock && c == blockEndLast && TextEndsAt(line, index, blockEnd)) {
+                blockOpen = false;
             }
             index = stepEnd;
         }

@@ -134,7 +134,8 @@ void CodeEditor::EnterCharacter(ImWchar character, bool shift) {
         newLine.insert(newLine.end(), line.begin() + index, line.end());
         line.erase(line.begin() + index, line.end());
         state_.cursor = EditorPosition{position.line + 1, ColumnOfIndex(position.line + 1, indentBytes)};
-        record.added = "\n" + LineBytes(position.line + 1, 0, indentBytes);
+        record.added = '\n';
+        record.added += LineBytes(position.line + 1, 0, indentBytes);
         cursorPositionChanged_ = true;
     } else {
         const std::string bytes = EncodeUtf8(character);
@@ -192,7 +193,7 @@ void CodeEditor::Backspace() {
             }
             const int previous = position.line - 1;
             const int previousEnd = LineMaxColumn(previous);
-            record.removed = "\n";
+            record.removed = '\n';
             record.removedStart = EditorPosition{previous, previousEnd};
             record.removedEnd = EditorPosition{position.line, 0};
             EditorLine& line = lines_[position.line];
@@ -244,7 +245,7 @@ void CodeEditor::Delete() {
             if (position.line == GetLineCount() - 1) {
                 return;
             }
-            record.removed = "\n";
+            record.removed = '\n';
             record.removedStart = position;
             record.removedEnd = AdvancePosition(position);
             EditorLine& next = lines_[position.line + 1];

@@ -65,6 +65,21 @@ std::optional<TokenRule> TokenRuleForPattern(std::string_view pattern) {
     return std::nullopt;
 }
 
+bool TokenRuleCanStartWith(TokenRule rule, std::uint8_t byte) {
+    switch (rule) {
+    case TokenRule::Directive: return IsBlank(byte) || byte == '#';
+    case TokenRule::StringLiteral: return byte == '"' || byte == 'L';
+    case TokenRule::CharLiteral: return byte == '\'';
+    case TokenRule::Decimal: return IsDigit(byte) || IsSign(byte) || byte == '.';
+    case TokenRule::Integer: return IsDigit(byte) || IsSign(byte);
+    case TokenRule::Octal:
+    case TokenRule::Hex: return byte == '0';
+    case TokenRule::Identifier: return IsWordStart(byte);
+    case TokenRule::Punctuation: return kPunctuation[byte];
+    }
+    return false;
+}
+
 void TokenLineScanner::Reset(std::string_view line) {
     line_ = line;
     blankRunFrom_ = npos;

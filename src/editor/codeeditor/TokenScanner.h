@@ -32,6 +32,9 @@ enum class TokenRule : std::uint8_t {
 // HLSL description), or nothing.
 std::optional<TokenRule> TokenRuleForPattern(std::string_view pattern);
 
+// Whether a match of `rule` can start with `byte` (a cheap test before Match).
+bool TokenRuleCanStartWith(TokenRule rule, std::uint8_t byte);
+
 // Matches rules against one line. Keeps per-line memos, so Reset it for every
 // line and keep the line's bytes alive until the next Reset.
 class TokenLineScanner {
