@@ -68,6 +68,12 @@ if(QUORVALIN_WINDOWS)
     )
     target_include_directories(quorvalin_imgui SYSTEM PUBLIC ${imgui_dir} ${imgui_dir}/backends)
     target_link_libraries(quorvalin_imgui PUBLIC d3d12 dxgi d3dcompiler dwmapi gdi32)
+    if(MINGW)
+        # Third-party code: its warnings are not ours to fix.
+        target_compile_options(quorvalin_imgui PRIVATE -w)
+        set_source_files_properties(${imgui_dir}/backends/imgui_impl_dx12.cpp PROPERTIES
+            COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/include/platform/MinGWImGuiDx12Prelude.h")
+    endif()
 else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

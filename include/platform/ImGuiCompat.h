@@ -5,7 +5,8 @@
 // docking release (users' Windows builds) name keys differently, take input
 // through different calls and renamed a few functions. The IDE and the
 // player's overlay call the helpers below and never test IMGUI_VERSION_NUM
-// themselves. Only the two lines of releases named above are supported.
+// themselves. Releases from 1.86 on are covered; each later difference is
+// marked with the release that brought it.
 //
 // Keys: on 1.86 the backends fill io.KeysDown[] with the platform's own key
 // codes (Win32 virtual-key codes), and only 22 keys have ImGuiKey_ names; on
@@ -183,22 +184,50 @@ inline bool IsKeyDown(Key key) { return ImGui::IsKeyDown(detail::NamedKey(key));
 
 inline void WantCaptureKeyboard(bool want) { ImGui::SetNextFrameWantCaptureKeyboard(want); }
 inline void WantCaptureMouse(bool want) { ImGui::SetNextFrameWantCaptureMouse(want); }
+
+// The tab-stop switch became PushTabStop in 1.89.4 and an item flag in 1.91.
+#if IMGUI_VERSION_NUM >= 19100
 inline void PushAllowKeyboardFocus(bool allow) {
     ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, !allow);
 }
 inline void PopAllowKeyboardFocus() { ImGui::PopItemFlag(); }
+#elif IMGUI_VERSION_NUM >= 18940
+inline void PushAllowKeyboardFocus(bool allow) { ImGui::PushTabStop(allow); }
+inline void PopAllowKeyboardFocus() { ImGui::PopTabStop(); }
+#else
+inline void PushAllowKeyboardFocus(bool allow) { ImGui::PushAllowKeyboardFocus(allow); }
+inline void PopAllowKeyboardFocus() { ImGui::PopAllowKeyboardFocus(); }
+#endif
 
+// BeginChild took a bool border until child flags arrived in 1.90
+// (ImGuiChildFlags_Border, spelled ImGuiChildFlags_Borders from 1.91.1).
 inline bool BeginChild(const char* id, const ImVec2& size, bool border, ImGuiWindowFlags flags) {
+#if IMGUI_VERSION_NUM >= 19110
     return ImGui::BeginChild(id, size, border ? ImGuiChildFlags_Borders : ImGuiChildFlags_None,
                              flags);
+#elif IMGUI_VERSION_NUM >= 19000
+    return ImGui::BeginChild(id, size, border ? ImGuiChildFlags_Border : ImGuiChildFlags_None,
+                             flags);
+#else
+    return ImGui::BeginChild(id, size, border, flags);
+#endif
 }
 
+// Fonts carry their load size as LegacySize and are pushed with a size from 1.92.
+#if IMGUI_VERSION_NUM >= 19200
 inline float FontOwnSize(const ImFont* font) { return font->LegacySize; }
 inline void PushFontAtOwnSize(ImFont* font) {
     ImGui::PushFont(font, font ? font->LegacySize : 0.0f);
 }
+#else
+inline float FontOwnSize(const ImFont* font) { return font->FontSize; }
+inline void PushFontAtOwnSize(ImFont* font) { ImGui::PushFont(font); }
+#endif
 
 inline void ConfigureHeadlessContext(ImGuiIO& io) {
+    // Posted input is meant for the next frame as a whole; trickling would
+    // spread one frame's key, mouse and text events over several frames.
+    io.ConfigInputTrickleEventQueue = false;
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     unsigned char* pixels = nullptr;
     int width = 0;
@@ -209,10 +238,16 @@ inline void ConfigureHeadlessContext(ImGuiIO& io) {
 inline void PostKey(Key key, bool down) {
     ImGuiIO& io = ImGui::GetIO();
     io.AddKeyEvent(detail::NamedKey(key), down);
+    // Modifier state is its own key event (ImGuiKey_ModXxx before 1.89).
+#if IMGUI_VERSION_NUM >= 18900
+    const ImGuiKey ctrl = ImGuiMod_Ctrl, shift = ImGuiMod_Shift, alt = ImGuiMod_Alt;
+#else
+    const ImGuiKey ctrl = ImGuiKey_ModCtrl, shift = ImGuiKey_ModShift, alt = ImGuiKey_ModAlt;
+#endif
     switch (key) {
-    case Key::LeftCtrl: case Key::RightCtrl: io.AddKeyEvent(ImGuiMod_Ctrl, down); break;
-    case Key::LeftShift: case Key::RightShift: io.AddKeyEvent(ImGuiMod_Shift, down); break;
-    case Key::LeftAlt: case Key::RightAlt: io.AddKeyEvent(ImGuiMod_Alt, down); break;
+    case Key::LeftCtrl: case Key::RightCtrl: io.AddKeyEvent(ctrl, down); break;
+    case Key::LeftShift: case Key::RightShift: io.AddKeyEvent(shift, down); break;
+    case Key::LeftAlt: case Key::RightAlt: io.AddKeyEvent(alt, down); break;
     default: break;
     }
 }
