@@ -66,9 +66,9 @@ inline void PushFontAtOwnSize(ImFont* font);
 // Used by platforms without a Dear ImGui backend: the Linux headless window
 // and the test harness. What is posted shows in the next frame.
 
-// Prepares a context that has no platform or renderer backend: the legacy
-// key map uses the Win32 key codes, large meshes are allowed and the font
-// atlas is built.
+// Prepares a context that has no platform or renderer backend: keys use the
+// Win32 key codes where the release needs a key map, each frame takes all
+// input posted before it, large meshes are allowed and the font atlas is built.
 inline void ConfigureHeadlessContext(ImGuiIO& io);
 inline void PostKey(Key key, bool down);
 inline void PostMousePosition(ImVec2 position);
@@ -217,7 +217,11 @@ inline bool BeginChild(const char* id, const ImVec2& size, bool border, ImGuiWin
 #if IMGUI_VERSION_NUM >= 19200
 inline float FontOwnSize(const ImFont* font) { return font->LegacySize; }
 inline void PushFontAtOwnSize(ImFont* font) {
-    ImGui::PushFont(font, font ? font->LegacySize : 0.0f);
+    if (font == nullptr) {
+        const ImGuiIO& io = ImGui::GetIO();
+        font = io.FontDefault ? io.FontDefault : io.Fonts->Fonts[0];
+    }
+    ImGui::PushFont(font, font->LegacySize);
 }
 #else
 inline float FontOwnSize(const ImFont* font) { return font->FontSize; }

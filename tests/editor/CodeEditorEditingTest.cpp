@@ -143,12 +143,15 @@ TEST_F(CodeEditorEditing, ShiftTabRemovesOneIndentPerLine) {
     editor.Undo(1);
     EXPECT_EQ(editor.GetText(), "  a\n\t  b\n\n     c");
 
-    // Nothing to remove: no change and no undo step.
+    // Nothing to remove: no change and no undo step (the one undo step left
+    // is the typed x).
     CodeEditor flat = EditorWithText("a\nb");
+    flat.EnterCharacter('x', false);
     flat.SetSelection(EditorPosition{0, 0}, EditorPosition{1, 1});
     flat.EnterCharacter('\t', true);
+    EXPECT_EQ(flat.GetText(), "xa\nb");
+    flat.Undo(1);
     EXPECT_EQ(flat.GetText(), "a\nb");
-    EXPECT_FALSE(flat.IsReadOnly());
 
     // Without a selection over several lines Shift+Tab types a tab.
     CodeEditor single = EditorWithText("ab");

@@ -33,7 +33,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -263,9 +262,10 @@ public:
     void SetMillisecondClock(MillisecondClock clock);
 
 private:
+    struct FallbackRegex;  // a std::regex, kept out of this header
     struct CompiledPattern {
         std::optional<TokenRule> rule;              // linear-time matcher, or
-        std::shared_ptr<const std::regex> regex;    // the regular expression
+        std::shared_ptr<const FallbackRegex> regex;  // the regular expression
         EditorColorSlot slot = EditorColorSlot::Default;
         std::array<bool, 256> canStartWith{};       // bytes a match may begin with
     };

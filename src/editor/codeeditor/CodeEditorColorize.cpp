@@ -5,6 +5,7 @@
 #include "editor/codeeditor/CodeEditor.h"
 
 #include <algorithm>
+#include <regex>
 
 using namespace text_bytes;
 
@@ -45,6 +46,10 @@ bool TextEndsAt(const EditorLine& line, std::size_t index, std::string_view text
 
 // [SECTION] Syntax description ------------------------------------------------------
 
+struct CodeEditor::FallbackRegex {
+    std::regex regex;
+};
+
 void CodeEditor::SetSyntaxDefinition(const SyntaxDefinition& definition) {
     syntax_ = definition;
     patterns_.clear();
@@ -58,8 +63,8 @@ void CodeEditor::SetSyntaxDefinition(const SyntaxDefinition& definition) {
         }
         if (!compiled.rule) {
             try {
-                compiled.regex = std::make_shared<const std::regex>(
-                    pattern.pattern, std::regex_constants::ECMAScript | std::regex_constants::optimize);
+                compiled.regex = std::make_shared<const FallbackRegex>(FallbackRegex{std::regex(
+                    pattern.pattern, std::regex_constants::ECMAScript | std::regex_constants::optimize)});
             } catch (const std::regex_error&) {
                 continue;
             }
@@ -112,7 +117,7 @@ std::size_t CodeEditor::MatchPattern(const CompiledPattern& pattern, std::size_t
     std::cmatch match;
     const char* begin = lineBuffer_.data();
     const char* end = begin + lineBuffer_.size();
-    if (std::regex_search(begin + pos, end, match, *pattern.regex,
+    if (std::regex_search(begin + pos, end, match, pattern.regex->regex,
                           std::regex_constants::match_continuous) &&
         match.length(0) > 0) {
         return pos + static_cast<std::size_t>(match.length(0));
