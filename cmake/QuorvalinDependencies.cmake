@@ -43,3 +43,40 @@ else()
         ${DIRECTX_HEADERS_INCLUDE_DIRS} /usr/include)
     target_link_libraries(quorvalin_d3d12_api INTERFACE PkgConfig::DIRECTX_HEADERS)
 endif()
+
+# --- Dear ImGui ----------------------------------------------------------------
+# Linux: Debian's libimgui-dev (1.86). Windows: the same release compiled from
+# Debian's source package with the Win32 and Direct3D 12 backends;
+# scripts/fetch-imgui-source.sh unpacks it into build/third_party/imgui (never
+# committed). QUORVALIN_IMGUI_SOURCE_DIR may point at another release's
+# sources instead, such as a current docking release (platform/ImGuiCompat.h).
+if(QUORVALIN_WINDOWS)
+    set(QUORVALIN_IMGUI_SOURCE_DIR "${CMAKE_SOURCE_DIR}/build/third_party/imgui"
+        CACHE PATH "Dear ImGui sources for the Windows build")
+    set(imgui_dir ${QUORVALIN_IMGUI_SOURCE_DIR})
+    if(NOT EXISTS ${imgui_dir}/imgui.cpp)
+        message(FATAL_ERROR "Dear ImGui sources not found in ${imgui_dir} "
+                            "(run scripts/fetch-imgui-source.sh)")
+    endif()
+    add_library(quorvalin_imgui STATIC
+        ${imgui_dir}/imgui.cpp
+        ${imgui_dir}/imgui_draw.cpp
+        ${imgui_dir}/imgui_tables.cpp
+        ${imgui_dir}/imgui_widgets.cpp
+        ${imgui_dir}/backends/imgui_impl_win32.cpp
+        ${imgui_dir}/backends/imgui_impl_dx12.cpp
+    )
+    target_include_directories(quorvalin_imgui SYSTEM PUBLIC ${imgui_dir} ${imgui_dir}/backends)
+    target_link_libraries(quorvalin_imgui PUBLIC d3d12 dxgi d3dcompiler dwmapi gdi32)
+    if(MINGW)
+        # Third-party code: its warnings are not ours to fix.
+        target_compile_options(quorvalin_imgui PRIVATE -w)
+        set_source_files_properties(${imgui_dir}/backends/imgui_impl_dx12.cpp PROPERTIES
+            COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/include/platform/MinGWImGuiDx12Prelude.h")
+    endif()
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+    add_library(quorvalin_imgui INTERFACE)
+    target_link_libraries(quorvalin_imgui INTERFACE PkgConfig::IMGUI)
+endif()

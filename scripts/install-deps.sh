@@ -13,6 +13,7 @@ packages=(
     libimgui-dev libsndfile1-dev
     # Windows cross build
     g++-mingw-w64-x86-64
+    xz-utils  # unpacks the Dear ImGui source package (scripts/fetch-imgui-source.sh)
 )
 
 sudo=()
