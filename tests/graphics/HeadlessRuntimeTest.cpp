@@ -176,6 +176,74 @@ TEST_F(HeadlessRuntimeTest, OnlyCpuVisibleHeapsMap) {
     EXPECT_EQ(data, nullptr);
 }
 
+// [SECTION] Descriptors ------------------------------------------------------------------
+
+TEST_F(HeadlessRuntimeTest, ViewsResolveToTheirResourcesAndUavClearsWriteBytes) {
+    const D3D12_HEAP_PROPERTIES heap = {D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                        D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
+    D3D12_RESOURCE_DESC desc = TextureDesc(2, 2);
+    desc.Flags = D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS;
+    ComRef<ID3D12Resource> image;
+    ASSERT_EQ(
+        device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc,
+                                        D3D12_RESOURCE_STATE_UNORDERED_ACCESS, nullptr, IID_PPV_ARGS(&image)),
+        S_OK);
+    desc.Flags = D3D12_RESOURCE_FLAG_NONE;
+    desc.DepthOrArraySize = 6;
+    ComRef<ID3D12Resource> cube;
+    ASSERT_EQ(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COMMON,
+                                              nullptr, IID_PPV_ARGS(&cube)),
+              S_OK);
+
+    const UINT step = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
+                                           D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ComRef<ID3D12DescriptorHeap> staging;
+    ASSERT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&staging)), S_OK);
+    heapDesc.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
+    ComRef<ID3D12DescriptorHeap> visible;
+    ASSERT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&visible)), S_OK);
+    const D3D12_CPU_DESCRIPTOR_HANDLE cpu = staging->GetCPUDescriptorHandleForHeapStart();
+    const D3D12_GPU_DESCRIPTOR_HANDLE gpuStart = visible->GetGPUDescriptorHandleForHeapStart();
+
+    // Slot 0: a UAV; slot 1: a cube view; slot 2: a cube view of a plain texture (refused).
+    device->CreateUnorderedAccessView(image.Get(), nullptr, nullptr, cpu);
+    D3D12_SHADER_RESOURCE_VIEW_DESC cubeView = {};
+    cubeView.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    cubeView.ViewDimension = D3D12_SRV_DIMENSION_TEXTURECUBE;
+    cubeView.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    cubeView.TextureCube.MipLevels = 1;
+    device->CreateShaderResourceView(cube.Get(), &cubeView, D3D12_CPU_DESCRIPTOR_HANDLE{cpu.ptr + step});
+    device->CreateShaderResourceView(image.Get(), &cubeView, D3D12_CPU_DESCRIPTOR_HANDLE{cpu.ptr + 2 * step});
+    EXPECT_EQ(State().records.errors.size(), 1u);
+    device->CopyDescriptorsSimple(3, visible->GetCPUDescriptorHandleForHeapStart(), cpu,
+                                  D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+
+    const auto uav = headless::InspectDescriptor(gpuStart);
+    ASSERT_TRUE(uav.has_value());
+    EXPECT_EQ(uav->kind, headless::DescriptorKind::UnorderedAccessView);
+    EXPECT_EQ(uav->resource, image.Get());
+    const auto cubeSlot = headless::InspectDescriptor(D3D12_GPU_DESCRIPTOR_HANDLE{gpuStart.ptr + step});
+    ASSERT_TRUE(cubeSlot.has_value());
+    EXPECT_EQ(cubeSlot->resource, cube.Get());
+    EXPECT_EQ(cubeSlot->viewDimension, UINT(D3D12_SRV_DIMENSION_TEXTURECUBE));
+    EXPECT_EQ(headless::InspectDescriptor(D3D12_GPU_DESCRIPTOR_HANDLE{gpuStart.ptr + 2 * step})->kind,
+              headless::DescriptorKind::Empty);
+    EXPECT_FALSE(
+        headless::InspectDescriptor(D3D12_GPU_DESCRIPTOR_HANDLE{gpuStart.ptr + 4 * step}).has_value());
+
+    const float color[4] = {0.0f, 0.5f, 1.0f, 1.0f};
+    ID3D12DescriptorHeap* heaps[] = {visible.Get()};
+    list->SetDescriptorHeaps(1, heaps);
+    list->ClearUnorderedAccessViewFloat(gpuStart, cpu, image.Get(), color, 0, nullptr);
+    Run();
+    const std::vector<std::uint8_t> texel = {0, 128, 255, 255};
+    const auto bytes = headless::ReadSubresource(image.Get(), 0);
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 12, bytes.end()), texel);
+    EXPECT_EQ(State().records.errors.size(), 1u);
+}
+
 // [SECTION] Pipeline states and root signatures ----------------------------------------
 
 // The full-screen pass's root signature: eight constants, a table of eight

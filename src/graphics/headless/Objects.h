@@ -789,9 +789,6 @@ ResourceImpl* FindBuffer(D3D12_GPU_VIRTUAL_ADDRESS address, UINT64* offset);
 // bytes, everything else only counts. Misuse goes to the error record.
 void ExecuteCommands(const std::vector<Command>& commands);
 
-// Message text with an HRESULT in hex.
-std::string HexCode(HRESULT code);
-
 template <typename Interface>
 DeviceChild<Interface>::DeviceChild(DeviceImpl* device) : device_(device), deviceReference_(device) {}
 

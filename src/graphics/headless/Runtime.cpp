@@ -2,7 +2,6 @@
 // handles and addresses, private data, and the inspection functions tests use.
 #include "Objects.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace headless {
@@ -31,12 +30,6 @@ Registry& TheRegistry() {
 
 void RecordError(std::string text) {
     AppendCapped(State().records.errors, std::move(text));
-}
-
-std::string HexCode(HRESULT code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
 }
 
 // [SECTION] Private data ------------------------------------------------------------
