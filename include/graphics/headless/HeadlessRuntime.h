@@ -35,13 +35,13 @@ struct AdapterScript {
     bool software = false;  // DXGI_ADAPTER_FLAG_SOFTWARE
     UINT vendorId = 0x1d1d;
     UINT deviceId = 0x0001;
-    std::uint64_t dedicatedVideoMemory = 4ull << 30;  // bytes; also the largest resource it takes
+    std::uint64_t dedicatedVideoMemory = 4ull << 30;  // bytes
     // The highest level D3D12CreateDevice accepts; 11_1 makes creation at
     // D3D_FEATURE_LEVEL_12_0 fail with DXGI_ERROR_UNSUPPORTED.
     D3D_FEATURE_LEVEL maxFeatureLevel = D3D_FEATURE_LEVEL_12_1;
     bool answersAdapter3 = true;               // QueryInterface for IDXGIAdapter2/3 succeeds
     std::uint64_t memoryUsage = 256ull << 20;  // QueryVideoMemoryInfo, local segment
-    std::uint64_t memoryBudget = 3ull << 30;
+    std::uint64_t memoryBudget = 3ull << 30;   // also the largest resource a device takes
 };
 
 enum class ShaderStage { Vertex, Pixel, Geometry, Hull, Domain, Compute };
