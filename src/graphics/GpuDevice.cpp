@@ -2,7 +2,6 @@
 #include "graphics/GpuDevice.h"
 
 #include <algorithm>
-#include <cwchar>
 
 namespace {
 
