@@ -110,6 +110,11 @@ TEST_F(HeadlessRuntimeTest, UploadCopyAndReadBackMoveTheBytes) {
     EXPECT_EQ(rows, 2u);
     EXPECT_EQ(rowSize, 12u);
     EXPECT_EQ(total, 256u + 12u);
+    D3D12_RESOURCE_DESC impossible = desc;
+    impossible.Width = UINT64{1} << 40;
+    UINT64 impossibleTotal = 0;
+    device->GetCopyableFootprints(&impossible, 0, 1, 0, nullptr, nullptr, nullptr, &impossibleTotal);
+    EXPECT_EQ(impossibleTotal, UINT64_MAX);
 
     std::vector<std::uint8_t> pixels(24);
     std::iota(pixels.begin(), pixels.end(), std::uint8_t{1});
@@ -162,9 +167,11 @@ TEST_F(HeadlessRuntimeTest, CopiesOutOfBoundsAreRefusedAndTouchNothing) {
     from.PlacedFootprint.Footprint = {DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, 1, 256};  // needs 784 bytes
     D3D12_TEXTURE_COPY_LOCATION to = {texture.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
     list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    from.PlacedFootprint.Offset = ~UINT64{511};  // aligned, but where offset + size wraps around
+    list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
     Run();
 
-    EXPECT_EQ(State().records.errors.size(), 3u);
+    EXPECT_EQ(State().records.errors.size(), 4u);
     EXPECT_EQ(headless::ReadSubresource(small.Get(), 0), std::vector<std::uint8_t>(16, 0));
     EXPECT_EQ(headless::ReadSubresource(texture.Get(), 0), std::vector<std::uint8_t>(64, 0));
 }

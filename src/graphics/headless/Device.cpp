@@ -205,7 +205,8 @@ D3D12_RESOURCE_ALLOCATION_INFO DeviceImpl::GetResourceAllocationInfo(UINT, UINT 
         UINT64 size = 0;
         if (desc.Dimension == D3D12_RESOURCE_DIMENSION_BUFFER) {
             size = desc.Width;
-        } else if (const FormatInfo* format = FindFormat(desc.Format)) {
+        } else if (const FormatInfo* format = FindFormat(desc.Format);
+                   format != nullptr && IsCreatableTexture(desc)) {
             D3D12_RESOURCE_DESC resolved = desc;
             if (resolved.MipLevels == 0) {
                 resolved.MipLevels = static_cast<UINT16>(MaxMipLevels(resolved));
@@ -250,7 +251,7 @@ void DeviceImpl::GetCopyableFootprints(const D3D12_RESOURCE_DESC* desc, UINT fir
     if (desc != nullptr && desc->Dimension == D3D12_RESOURCE_DIMENSION_BUFFER) {
         const UINT width = static_cast<UINT>(std::min<UINT64>(desc->Width, UINT32_MAX));
         packed.push_back(SubresourceLayout{0, width, 1, 1, width, 1, desc->Width});
-    } else if (desc != nullptr) {
+    } else if (desc != nullptr && IsCreatableTexture(*desc)) {
         if (const FormatInfo* info = FindFormat(desc->Format)) {
             D3D12_RESOURCE_DESC resolved = *desc;
             if (resolved.MipLevels == 0) {

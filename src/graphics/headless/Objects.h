@@ -436,6 +436,9 @@ struct SubresourceLayout {
     UINT64 size;                // rowBytes * rows * depth
 };
 
+// Whether a committed texture of `desc` passes creation's checks (sizes,
+// format, mips, layout), so that its subresources can be laid out.
+bool IsCreatableTexture(const D3D12_RESOURCE_DESC& desc);
 // The mip count of a full chain for `desc` (3D textures count their depth).
 UINT MaxMipLevels(const D3D12_RESOURCE_DESC& desc);
 // The subresources of a texture described by `desc` (mip count resolved),

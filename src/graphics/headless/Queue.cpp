@@ -150,6 +150,16 @@ struct Image {
     const FormatInfo* format;
 };
 
+// Whether `lines` rows of `rowBytes`, `pitch` apart from `offset` on, end
+// within `size` bytes. Computed without overflow for any inputs.
+bool FitsInside(UINT64 offset, UINT64 pitch, UINT64 lines, UINT64 rowBytes, UINT64 size) {
+    if (lines == 0 || offset > size || rowBytes > size - offset) {
+        return false;
+    }
+    const UINT64 room = size - offset - rowBytes;  // for the strides between rows
+    return lines == 1 || pitch <= room / (lines - 1);
+}
+
 // The memory a copy location names, checked against the resource's size.
 std::optional<Image> Locate(const D3D12_TEXTURE_COPY_LOCATION& location, const char* side) {
     ResourceImpl* resource = FindResource(location.pResource);
@@ -182,13 +192,12 @@ std::optional<Image> Locate(const D3D12_TEXTURE_COPY_LOCATION& location, const c
                     " footprint needs a buffer, a known format, 256-byte row pitch and 512-byte offset");
         return std::nullopt;
     }
-    const UINT64 rows = (footprint.Height + format->blockSize - 1) / format->blockSize;
+    const UINT64 rows = (UINT64(footprint.Height) + format->blockSize - 1) / format->blockSize;
     const UINT64 rowBytes =
-        UINT64((footprint.Width + format->blockSize - 1) / format->blockSize) * format->bytes;
+        (UINT64(footprint.Width) + format->blockSize - 1) / format->blockSize * format->bytes;
     const UINT64 slicePitch = UINT64(footprint.RowPitch) * rows;
-    const UINT64 end = location.PlacedFootprint.Offset + slicePitch * (footprint.Depth - 1) +
-                       UINT64(footprint.RowPitch) * (rows - 1) + rowBytes;
-    if (rowBytes > footprint.RowPitch || end > resource->Size()) {
+    if (rowBytes > footprint.RowPitch || !FitsInside(location.PlacedFootprint.Offset, footprint.RowPitch,
+                                                     rows * footprint.Depth, rowBytes, resource->Size())) {
         RecordError(std::string("CopyTextureRegion: the ") + side +
                     " footprint runs past the end of its buffer");
         return std::nullopt;
@@ -294,17 +303,22 @@ void FillView(ResourceImpl& resource, const Descriptor& view, const std::uint8_t
     const FormatInfo& format = *FindFormat(view.format);
     const bool volume = resource.Desc().Dimension == D3D12_RESOURCE_DIMENSION_TEXTURE3D;
     const UINT mips = resource.Desc().MipLevels;
+    if (view.mipSlice >= mips) {
+        RecordError("clear: the view's mip slice does not exist");
+        return;
+    }
     std::vector<std::pair<UINT, UINT>> targets;  // (subresource, depth slice)
     if (volume) {
         const SubresourceLayout* layout = resource.Layout(view.mipSlice);
-        const UINT last = view.sliceCount == UINT_MAX
-                              ? layout->depth
-                              : std::min(layout->depth, view.firstSlice + view.sliceCount);
+        // A count of UINT_MAX reaches to the last slice; 64 bits keep the sum from wrapping.
+        const UINT last =
+            static_cast<UINT>(std::min<UINT64>(layout->depth, UINT64(view.firstSlice) + view.sliceCount));
         for (UINT z = view.firstSlice; z < last; ++z) {
             targets.emplace_back(view.mipSlice, z);
         }
     } else {
-        const UINT last = std::min(resource.ArraySize(), view.firstSlice + view.sliceCount);
+        const UINT last = static_cast<UINT>(
+            std::min<UINT64>(resource.ArraySize(), UINT64(view.firstSlice) + view.sliceCount));
         for (UINT slice = view.firstSlice; slice < last; ++slice) {
             targets.emplace_back(view.mipSlice + slice * mips, 0);
         }
@@ -374,13 +388,14 @@ void ClearUnorderedAccess(const cmd::ClearUnorderedAccess& clear) {
         const bool encoded = format != nullptr && format->bytes == view->elementBytes &&
                              (clear.isFloat ? EncodeFloatColor(*format, clear.floats.data(), element)
                                             : EncodeUintColor(*format, clear.uints.data(), element));
-        const UINT64 begin = view->firstElement * view->elementBytes;
-        const UINT64 bytes = UINT64(view->elementCount) * view->elementBytes;
-        if (!encoded || begin + bytes > resource->Size()) {
+        const UINT64 capacity = view->elementBytes != 0 ? resource->Size() / view->elementBytes : 0;
+        if (!encoded || view->firstElement > capacity || view->elementCount > capacity - view->firstElement) {
             RecordError("ClearUnorderedAccessView: buffer view not clearable or out of range");
             return;
         }
-        for (UINT64 at = begin; at < begin + bytes; at += view->elementBytes) {
+        const UINT64 begin = view->firstElement * view->elementBytes;
+        const UINT64 end = begin + UINT64(view->elementCount) * view->elementBytes;
+        for (UINT64 at = begin; at < end; at += view->elementBytes) {
             std::memcpy(resource->Memory() + at, element, view->elementBytes);
         }
         return;

@@ -162,6 +162,11 @@ std::string CheckTexture(const D3D12_RESOURCE_DESC& desc, const FormatInfo* form
 
 }  // namespace
 
+bool IsCreatableTexture(const D3D12_RESOURCE_DESC& desc) {
+    return desc.Dimension != D3D12_RESOURCE_DIMENSION_BUFFER &&
+           CheckTexture(desc, FindFormat(desc.Format), nullptr).empty();
+}
+
 UINT MaxMipLevels(const D3D12_RESOURCE_DESC& desc) {
     UINT64 largest = std::max<UINT64>(desc.Width, desc.Height);
     if (desc.Dimension == D3D12_RESOURCE_DIMENSION_TEXTURE3D) {
