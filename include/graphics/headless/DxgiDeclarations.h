@@ -6,6 +6,8 @@
 //
 // Include platform/D3D12Api.h rather than this file. Interfaces the product
 // never calls (outputs, DXGI devices) are only forward-declared.
+//
+// Index: [SECTION] Constants, Enumerations, Structures, Interfaces, Functions.
 #pragma once
 
 #include <wsl/winadapter.h>

@@ -12,6 +12,8 @@
 // copies do move bytes in CPU memory, so uploads and read-backs are real.
 //
 // Not thread-safe: the product drives the GPU from one thread, tests too.
+//
+// Index: [SECTION] Script, Records of command lists, Records, Inspection.
 #pragma once
 
 #include "platform/D3D12Api.h"

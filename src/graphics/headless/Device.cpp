@@ -2,6 +2,9 @@
 // creation, descriptor heaps and the views written into them, and copyable
 // footprints. Pipeline states live in PipelineState.cpp, root signatures in
 // RootSignature.cpp.
+//
+// Index: [SECTION] Device, Descriptor heaps and views, Calls the product
+// does not make, Entry point.
 #include "Objects.h"
 
 #include <algorithm>
