@@ -15,6 +15,20 @@
 #include <wsl/wrladapter.h>
 #endif
 
+// DXGI: the SDK's header on Windows; on Linux our own declarations of the
+// interfaces the product uses (they also bring __uuidof for the D3D12 ones).
+#ifdef _WIN32
+#include <dxgi1_6.h>
+#if defined(__MINGW32__)
+// MinGW's d3d12.h declares the function but not its pointer type.
+typedef HRESULT(WINAPI* PFN_D3D12_SERIALIZE_ROOT_SIGNATURE)(const D3D12_ROOT_SIGNATURE_DESC* pRootSignature,
+                                                            D3D_ROOT_SIGNATURE_VERSION Version, ID3DBlob** ppBlob,
+                                                            ID3DBlob** ppErrorBlob);
+#endif
+#else
+#include "graphics/headless/DxgiDeclarations.h"
+#endif
+
 // Owning reference to a COM object: copying adds a reference, moving
 // transfers it, destruction releases it.
 template <typename T>
