@@ -3,6 +3,7 @@
 // pipeline states refuse anything that is not bytecode for its stage; root
 // signatures are checked and can be read back; command lists keep the
 // open/closed rules and record what they were told.
+#include "shader/StandinBytecode.h"
 #include "graphics/GpuDevice.h"
 
 #include "GraphicsTestSupport.h"
@@ -363,6 +364,10 @@ TEST_F(HeadlessRuntimeTest, PipelineStatesAcceptOnlyBytecodeForTheirStage) {
     const std::string text = "float4 main() : SV_Target { return 1; }";
     const std::vector<std::uint8_t> source(text.begin(), text.end());
     const std::vector<std::uint8_t> empty;
+    // What the Linux compiler stand-in produces: SPIR-V in its own container.
+    const std::vector<std::uint32_t> spirv = {0x07230203, 0x00010000, 0, 1, 0};
+    const std::vector<std::uint8_t> standinVertex = standin::MakeBytecode(standin::ShaderStage::Vertex, spirv);
+    const std::vector<std::uint8_t> standinPixel = standin::MakeBytecode(standin::ShaderStage::Pixel, spirv);
 
     const D3D12_INPUT_ELEMENT_DESC layout[] = {
         {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
@@ -378,6 +383,8 @@ TEST_F(HeadlessRuntimeTest, PipelineStatesAcceptOnlyBytecodeForTheirStage) {
     const Case cases[] = {
         {"DXIL vertex and pixel shaders", &vertex, &pixel, true, S_OK},
         {"shader model 5 pixel shader", &vertex, &pixelSm5, true, S_OK},
+        {"stand-in compiler output", &standinVertex, &standinPixel, true, S_OK},
+        {"stand-in pixel shader in the vertex stage", &standinPixel, &standinPixel, true, E_INVALIDARG},
         {"empty pixel shader", &vertex, &empty, true, E_INVALIDARG},
         {"HLSL text as bytecode", &vertex, &source, true, E_INVALIDARG},
         {"truncated container", &vertex, &truncated, true, E_INVALIDARG},

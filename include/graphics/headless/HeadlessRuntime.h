@@ -57,12 +57,19 @@ using BytecodeCheck = bool (*)(ShaderStage stage, const void* bytes, std::size_t
 // `stage`. Empty, truncated or inconsistent bytes are rejected.
 bool IsDxbcContainerFor(ShaderStage stage, const void* bytes, std::size_t size);
 
+// What the Linux build's compiler produces: the stand-in's SPIR-V container
+// (shader/StandinBytecode.h) recording `stage`.
+bool IsStandinBytecodeFor(ShaderStage stage, const void* bytes, std::size_t size);
+
+// The default rule: either of the two forms above.
+bool IsShaderBytecodeFor(ShaderStage stage, const void* bytes, std::size_t size);
+
 struct Script {
     std::vector<AdapterScript> adapters{AdapterScript{}};
     bool failFactoryCreation = false;    // CreateDXGIFactory2 returns E_FAIL
     bool tearingSupported = true;        // IDXGIFactory5::CheckFeatureSupport answer
     HRESULT resizeBuffersResult = S_OK;  // any failure code: every ResizeBuffers fails with it
-    BytecodeCheck bytecodeCheck = &IsDxbcContainerFor;
+    BytecodeCheck bytecodeCheck = &IsShaderBytecodeFor;
 };
 
 // [SECTION] Records of command lists -------------------------------------------

@@ -12,6 +12,8 @@
 //   [SECTION] Registry and shared helpers
 #pragma once
 
+#include <cstring>
+
 #include "Formats.h"
 #include "graphics/headless/HeadlessRuntime.h"
 
@@ -37,9 +39,13 @@ class ResourceImpl;
 
 // [SECTION] COM plumbing -----------------------------------------------------
 
+// GUIDs are compared bytewise: the Linux headers' operator== reads them
+// through 32-bit pointers, which optimisation may break (strict aliasing).
+inline bool SameIid(REFIID a, REFIID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
 template <typename... Interfaces>
 bool IsAnyOf(REFIID riid) {
-    return riid == __uuidof(IUnknown) || ((riid == __uuidof(Interfaces)) || ...);
+    return SameIid(riid, __uuidof(IUnknown)) || (SameIid(riid, __uuidof(Interfaces)) || ...);
 }
 
 // Keeps one count of `LiveObjects` up to date for the lifetime of its owner.

@@ -3,6 +3,7 @@
 // script's bytecode rule, that every shader is real bytecode for its stage:
 // empty, truncated or foreign bytes fail with E_INVALIDARG, never succeed.
 #include "Objects.h"
+#include "shader/StandinBytecode.h"
 
 #include <cstring>
 
@@ -75,6 +76,26 @@ bool IsDxbcContainerFor(ShaderStage stage, const void* bytes, std::size_t size) 
         }
     }
     return programFound;
+}
+
+bool IsStandinBytecodeFor(ShaderStage stage, const void* bytes, std::size_t size) {
+    // The stand-in numbers its stages in its own order.
+    constexpr standin::ShaderStage kStandinStages[] = {
+        standin::ShaderStage::Vertex,    // ShaderStage::Vertex
+        standin::ShaderStage::Pixel,     // ShaderStage::Pixel
+        standin::ShaderStage::Geometry,  // ShaderStage::Geometry
+        standin::ShaderStage::Hull,      // ShaderStage::Hull
+        standin::ShaderStage::Domain,    // ShaderStage::Domain
+        standin::ShaderStage::Compute,   // ShaderStage::Compute
+    };
+    static_assert(std::size(kStandinStages) == static_cast<std::size_t>(ShaderStage::Compute) + 1);
+    standin::BytecodeInfo info;
+    return standin::ParseBytecode(bytes, size, &info) &&
+           info.stage == kStandinStages[static_cast<std::size_t>(stage)];
+}
+
+bool IsShaderBytecodeFor(ShaderStage stage, const void* bytes, std::size_t size) {
+    return IsDxbcContainerFor(stage, bytes, size) || IsStandinBytecodeFor(stage, bytes, size);
 }
 
 namespace {
