@@ -2,68 +2,17 @@
 #include "build/HlslText.h"
 
 #include "build/HlslChars.h"
+#include "build/HlslScan.h"
 
-#include <algorithm>
-#include <array>
-
-using hlsl_chars::IsIdentifierChar;
 using hlsl_chars::IsIdentifierStart;
-using hlsl_chars::IsSpace;
+
+using hlsl_scan::IsControlWord;
+using hlsl_scan::kNone;
+using hlsl_scan::ParenPairs;
+using hlsl_scan::SkipIdentifier;
+using hlsl_scan::SkipSpace;
 
 namespace {
-
-constexpr std::size_t kNone = std::string_view::npos;
-
-// Words that look like a name before '(' but start a statement.
-constexpr std::array<std::string_view, 6> kControlWords = {"if", "while", "for", "switch", "return", "else"};
-
-bool IsControlWord(std::string_view word) {
-    return std::find(kControlWords.begin(), kControlWords.end(), word) != kControlWords.end();
-}
-
-std::size_t SkipSpace(std::string_view text, std::size_t at) {
-    while (at < text.size() && IsSpace(text[at])) ++at;
-    return at;
-}
-
-std::size_t SkipIdentifier(std::string_view text, std::size_t at) {
-    while (at < text.size() && IsIdentifierChar(text[at])) ++at;
-    return at;
-}
-
-// The ')' that closes each '(' of a text, paired in one pass. The scan
-// returns to just after a '(' whose list is not followed by a body, so
-// searching forward for the ')' each time would be quadratic on deeply
-// nested parentheses.
-class ParenPairs {
-public:
-    explicit ParenPairs(std::string_view text) {
-        const auto opens = static_cast<std::size_t>(std::count(text.begin(), text.end(), '('));
-        opens_.reserve(opens);
-        closes_.reserve(opens);
-        std::vector<std::size_t> openIndices;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '(') {
-                openIndices.push_back(opens_.size());
-                opens_.push_back(i);
-                closes_.push_back(kNone);
-            } else if (text[i] == ')' && !openIndices.empty()) {
-                closes_[openIndices.back()] = i;
-                openIndices.pop_back();
-            }
-        }
-    }
-
-    // The closing ')' of the '(' at `open`, or kNone when the text ends first.
-    std::size_t CloseOf(std::size_t open) const {
-        const auto it = std::lower_bound(opens_.begin(), opens_.end(), open);
-        return closes_[static_cast<std::size_t>(it - opens_.begin())];
-    }
-
-private:
-    std::vector<std::size_t> opens_;   // offsets of every '(' in text order
-    std::vector<std::size_t> closes_;  // matching ')' of each, or kNone
-};
 
 // The '}' that closes the '{' at `open` (nesting counted), or kNone.
 std::size_t FindClosingBrace(std::string_view text, std::size_t open) {

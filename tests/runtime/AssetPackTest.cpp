@@ -6,7 +6,7 @@
 #include "core/PackExecutable.h"
 #include "core/Slz1.h"
 
-#include "AllocationProbe.h"
+#include "support/AllocationProbe.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // AllocationProbe.cpp: replaces the global operator new and delete of the
 // test program with malloc and free, recording the largest request while a
 // probe is alive.
-#include "AllocationProbe.h"
+#include "support/AllocationProbe.h"
 
 #include <atomic>
 #include <cstdlib>
