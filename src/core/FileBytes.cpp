@@ -3,49 +3,59 @@
 
 #include <fstream>
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+namespace {
+
+// Opens a regular file for binary reading and measures it.
+bool OpenMeasured(const std::filesystem::path& path, std::ifstream& stream, std::uint64_t& length) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         return false;
     }
-    std::ifstream stream(path, std::ios::binary | std::ios::ate);
+    stream.open(path, std::ios::binary | std::ios::ate);
     if (!stream) {
         return false;
     }
-    const std::streamoff size = stream.tellg();
-    if (size < 0) {
+    const std::streamoff end = stream.tellg();
+    if (end < 0) {
         return false;
     }
-    std::string content(static_cast<size_t>(size), '\0');
-    stream.seekg(0);
-    stream.read(content.data(), size);
-    if (stream.gcount() != size) {
+    length = static_cast<std::uint64_t>(end);
+    return true;
+}
+
+// Reads exactly `size` bytes at `offset` into `out`.
+bool ReadAt(std::ifstream& stream, std::uint64_t offset, char* out, std::uint64_t size) {
+    stream.seekg(static_cast<std::streamoff>(offset));
+    stream.read(out, static_cast<std::streamsize>(size));
+    return static_cast<bool>(stream) && stream.gcount() == static_cast<std::streamsize>(size);
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+    std::ifstream stream;
+    std::uint64_t length = 0;
+    if (!OpenMeasured(path, stream, length)) {
         return false;
     }
-    // A file that grew while it was read is taken as far as it was measured.
+    // A file that grows while it is read is taken as far as it was measured.
+    std::string content(static_cast<size_t>(length), '\0');
+    if (!ReadAt(stream, 0, content.data(), length)) {
+        return false;
+    }
     bytes = std::move(content);
     return true;
 }
 
 bool ReadFileRange(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t size,
                    ByteVector& bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return false;
-    }
-    std::ifstream stream(path, std::ios::binary | std::ios::ate);
-    if (!stream) {
-        return false;
-    }
-    const std::streamoff length = stream.tellg();
-    if (length < 0 || offset > static_cast<std::uint64_t>(length) ||
-        size > static_cast<std::uint64_t>(length) - offset) {
+    std::ifstream stream;
+    std::uint64_t length = 0;
+    if (!OpenMeasured(path, stream, length) || offset > length || size > length - offset) {
         return false;
     }
     ByteVector content(static_cast<size_t>(size));
-    stream.seekg(static_cast<std::streamoff>(offset));
-    stream.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(size));
-    if (!stream || stream.gcount() != static_cast<std::streamsize>(size)) {
+    if (!ReadAt(stream, offset, reinterpret_cast<char*>(content.data()), size)) {
         return false;
     }
     bytes = std::move(content);
@@ -53,23 +63,14 @@ bool ReadFileRange(const std::filesystem::path& path, std::uint64_t offset, std:
 }
 
 bool AppendFileBytes(const std::filesystem::path& path, ByteVector& bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return false;
-    }
-    std::ifstream stream(path, std::ios::binary | std::ios::ate);
-    if (!stream) {
-        return false;
-    }
-    const std::streamoff size = stream.tellg();
-    if (size < 0) {
+    std::ifstream stream;
+    std::uint64_t length = 0;
+    if (!OpenMeasured(path, stream, length)) {
         return false;
     }
     const size_t at = bytes.size();
-    bytes.resize(at + static_cast<size_t>(size));
-    stream.seekg(0);
-    stream.read(reinterpret_cast<char*>(bytes.data() + at), size);
-    if (stream.gcount() != size) {
+    bytes.resize(at + static_cast<size_t>(length));
+    if (!ReadAt(stream, 0, reinterpret_cast<char*>(bytes.data() + at), length)) {
         bytes.resize(at);
         return false;
     }
