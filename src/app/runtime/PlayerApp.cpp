@@ -16,6 +16,7 @@
 #include "runtime/RuntimeErrors.h"
 #include "runtime/RuntimePaths.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,15 @@ constexpr int kWindowedWidth = 1280;
 constexpr int kWindowedHeight = 720;
 constexpr const char* kWindowClass = "QuorvalinPlayerWindow";
 constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+// The error line of each GpuDevice::ErrorCode; other codes are "device init failed".
+constexpr std::array<RuntimeError::Entry, 4> kDeviceErrors = {
+    RuntimeError::kDeviceInitFailed,        // kNoError: a failure without a code of its own
+    RuntimeError::kFactoryCreateFailed,     // kFactoryFailed
+    RuntimeError::kAdapterSelectionFailed,  // kAdapterSelectionFailed
+    RuntimeError::kDeviceCreateFailed,      // kDeviceCreationFailed
+};
+static_assert(GpuDevice::kDeviceCreationFailed == kDeviceErrors.size() - 1);
 
 D3D12_RESOURCE_BARRIER BackBufferTransition(ID3D12Resource* backBuffer, D3D12_RESOURCE_STATES before,
                                             D3D12_RESOURCE_STATES after) {
@@ -383,12 +393,10 @@ std::optional<int> StartUp(PlayerAppState& app) {
 
     app.device = std::make_unique<GpuDevice>();
     if (!app.device->Initialize(-1)) {
-        switch (app.device->errorCode) {
-        case GpuDevice::kFactoryFailed: ReportRuntimeError(RuntimeError::kFactoryCreateFailed); break;
-        case GpuDevice::kAdapterSelectionFailed: ReportRuntimeError(RuntimeError::kAdapterSelectionFailed); break;
-        case GpuDevice::kDeviceCreationFailed: ReportRuntimeError(RuntimeError::kDeviceCreateFailed); break;
-        default: ReportRuntimeError(RuntimeError::kDeviceInitFailed); break;
-        }
+        const std::int32_t code = app.device->errorCode;
+        ReportRuntimeError(code >= 0 && code < static_cast<std::int32_t>(kDeviceErrors.size())
+                               ? kDeviceErrors[static_cast<std::size_t>(code)]
+                               : RuntimeError::kDeviceInitFailed);
         return -1;
     }
     app.context = std::make_unique<CommandContext>();
