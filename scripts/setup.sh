@@ -9,3 +9,4 @@ scripts/fetch-imgui-source.sh  # Dear ImGui sources for the Windows cross build
 cmake --preset linux
 cmake --build --preset linux
 echo "setup: built into build/linux (programs in build/linux/bin)"
+scripts/play-example.sh  # plays the example project in the headless player

@@ -34,6 +34,7 @@ protected:
         ASSERT_EQ(device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr,
                                             IID_PPV_ARGS(&list)),
                   S_OK);
+        ASSERT_EQ(device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence)), S_OK);
     }
 
     ComRef<ID3D12Resource> Buffer(UINT64 size, D3D12_HEAP_TYPE type, D3D12_RESOURCE_STATES state) {
@@ -82,12 +83,21 @@ protected:
         ASSERT_EQ(list->Close(), S_OK);
         ID3D12CommandList* lists[] = {list.Get()};
         queue->ExecuteCommandLists(1, lists);
+        Finish();
         ASSERT_EQ(allocator->Reset(), S_OK);
         ASSERT_EQ(list->Reset(allocator.Get(), nullptr), S_OK);
     }
 
+    // Signals the queue and sees the fence reached, as a frame's end does.
+    void Finish() {
+        ASSERT_EQ(queue->Signal(fence.Get(), ++fenceValue), S_OK);
+        ASSERT_EQ(fence->GetCompletedValue(), fenceValue);
+    }
+
     GpuDevice gpu;
     ID3D12Device* device = nullptr;
+    ComRef<ID3D12Fence> fence;
+    UINT64 fenceValue = 0;
     ComRef<ID3D12CommandQueue> queue;
     ComRef<ID3D12CommandAllocator> allocator;
     ComRef<ID3D12GraphicsCommandList> list;
@@ -501,6 +511,32 @@ TEST_F(HeadlessRuntimeTest, OpenAndClosedRulesAreEnforced) {
     list->DrawInstanced(3, 1, 0, 0);
     EXPECT_EQ(headless::RecordedCommands(list.Get()).size(), 1u);
     EXPECT_EQ(State().records.errors.size(), 4u);
+}
+
+TEST_F(HeadlessRuntimeTest, AllocatorResetWaitsUntilTheCpuHasSeenItsWorkFinish) {
+    ASSERT_EQ(list->Close(), S_OK);
+    ID3D12CommandList* lists[] = {list.Get()};
+    queue->ExecuteCommandLists(1, lists);
+    // Submitted but never fenced: a GPU could still be reading the allocator.
+    EXPECT_EQ(allocator->Reset(), S_OK);
+    ASSERT_EQ(State().records.errors.size(), 1u);
+    EXPECT_NE(State().records.errors[0].find("may still run its commands"), std::string::npos);
+
+    // A fence signalled before the submission proves nothing; one after it does,
+    // once the CPU has seen it reached.
+    ASSERT_EQ(queue->Signal(fence.Get(), 1), S_OK);
+    ASSERT_EQ(list->Reset(allocator.Get(), nullptr), S_OK);
+    ASSERT_EQ(list->Close(), S_OK);
+    queue->ExecuteCommandLists(1, lists);
+    EXPECT_EQ(fence->GetCompletedValue(), 1u);
+    EXPECT_EQ(allocator->Reset(), S_OK);
+    EXPECT_EQ(State().records.errors.size(), 2u);
+    ASSERT_EQ(queue->Signal(fence.Get(), 2), S_OK);
+    EXPECT_EQ(allocator->Reset(), S_OK);  // signalled, but not yet seen
+    EXPECT_EQ(State().records.errors.size(), 3u);
+    EXPECT_EQ(fence->GetCompletedValue(), 2u);
+    EXPECT_EQ(allocator->Reset(), S_OK);
+    EXPECT_EQ(State().records.errors.size(), 3u);
 }
 
 TEST_F(HeadlessRuntimeTest, ResizeBuffersRefusesWhileABackBufferIsHeld) {

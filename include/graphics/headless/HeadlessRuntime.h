@@ -13,6 +13,20 @@
 //
 // Not thread-safe: the product drives the GPU from one thread, tests too.
 //
+// A program run as a process of its own (end-to-end tests) is steered and
+// observed through the environment instead, read once per process:
+//   QUORVALIN_HEADLESS_MACHINE  "no-dxgi": CreateDXGIFactory2 fails;
+//                               "no-adapters": the machine has no adapter.
+//   QUORVALIN_HEADLESS_TRACE    a file that gets one line per event, appended:
+//     "present <n> sync=<interval>"   a successful Present, n counting from 1
+//     "clear <r> <g> <b> <a>"         an executed ClearRenderTargetView
+//     "draw ps=<hash> constants=<c0> .. <c7>"  an executed draw: FNV-1a (64-bit,
+//                                     hex) of its pipeline's pixel-shader bytes
+//                                     and the graphics root constants of
+//                                     parameter 0 as floats
+//     "dispatch <x> <y> <z>"          an executed dispatch
+//     "error <text>"                  an entry of Records::errors
+//
 // Index: [SECTION] Script, Records of command lists, Records, Inspection.
 #pragma once
 

@@ -14,6 +14,12 @@ HRESULT AllocatorImpl::Reset() {
         RecordError("ID3D12CommandAllocator::Reset while a command list records into it");
         return E_FAIL;
     }
+    // Work runs at submission here, but on a GPU it may still be running:
+    // the CPU must have seen a fence the queue signalled after it.
+    if (lastSubmission > TheRegistry().submissionsSeenComplete) {
+        RecordError("ID3D12CommandAllocator::Reset while the GPU may still run its commands "
+                    "(no fence signalled after their submission was seen complete)");
+    }
     return S_OK;
 }
 

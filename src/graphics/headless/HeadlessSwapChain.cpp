@@ -71,6 +71,7 @@ HRESULT SwapChainImpl::Present(UINT syncInterval, UINT flags) {
     }
     ++records.presentCount;
     ++presentCount_;
+    TracePresent(records.presentCount, syncInterval);
     current_ = (current_ + 1) % desc_.BufferCount;
     return S_OK;
 }

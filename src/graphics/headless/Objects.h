@@ -560,7 +560,15 @@ public:
     HRESULT SetEventOnCompletion(UINT64 value, HANDLE event) override;
     HRESULT Signal(UINT64 value) override;
 
+    // A queue's Signal: `value` marks the end of its first `submissions`
+    // executed lists. Once the CPU sees the value reached, those lists are
+    // known to be finished.
+    void SignalFromQueue(UINT64 value, std::uint64_t submissions);
+
 private:
+    // The CPU has seen the fence at `value` or beyond.
+    void Observe(UINT64 value);
+
     bool Answers(REFIID riid) const override {
         return IsAnyOf<ID3D12Object, ID3D12DeviceChild, ID3D12Pageable, ID3D12Fence>(riid);
     }
@@ -569,6 +577,7 @@ private:
     std::condition_variable reached_;
     UINT64 value_;
     std::vector<std::pair<UINT64, HANDLE>> waiting_;  // events to signal once the value is reached
+    std::vector<std::pair<UINT64, std::uint64_t>> queueMarks_;  // (value, submissions) not yet seen
     LiveCount live_{&LiveObjects::fences};
 };
 
@@ -583,6 +592,8 @@ public:
     D3D12_COMMAND_LIST_TYPE Type() const { return type_; }
     // The list recording into this allocator right now, if any.
     CommandListImpl* recording = nullptr;
+    // The submission number of the last executed list recorded into it.
+    std::uint64_t lastSubmission = 0;
 
 private:
     bool Answers(REFIID riid) const override {
@@ -670,6 +681,7 @@ public:
 
     bool IsOpen() const { return open_; }
     const std::vector<Command>& Commands() const { return commands_; }
+    AllocatorImpl* Allocator() const { return allocator_.Get(); }
 
 private:
     bool Answers(REFIID riid) const override {
@@ -771,6 +783,8 @@ struct Registry {
     UINT64 nextGpuHandle = 0x100000000000ull;
     UINT64 nextGpuAddress = 0x200000000000ull;
     std::uint64_t nextSerial = 1;
+    std::uint64_t submissions = 0;              // command lists executed so far, all queues
+    std::uint64_t submissionsSeenComplete = 0;  // of those, known finished by the CPU through a fence
 };
 
 Registry& TheRegistry();
@@ -797,6 +811,15 @@ ResourceImpl* FindBuffer(D3D12_GPU_VIRTUAL_ADDRESS address, UINT64* offset);
 // Carries out one closed command list on the CPU: clears and copies move
 // bytes, everything else only counts. Misuse goes to the error record.
 void ExecuteCommands(const std::vector<Command>& commands);
+
+// The trace file of QUORVALIN_HEADLESS_TRACE (HeadlessRuntime.h); each does
+// nothing when no trace was asked for.
+void TraceExecutedCommands(const std::vector<Command>& commands);
+void TracePresent(std::uint64_t presentCount, UINT syncInterval);
+void TraceError(const std::string& text);
+
+// Applies QUORVALIN_HEADLESS_MACHINE (HeadlessRuntime.h) to a new runtime's script.
+void ApplyMachineFromEnvironment(Script& script);
 
 template <typename Interface>
 DeviceChild<Interface>::DeviceChild(DeviceImpl* device) : device_(device), deviceReference_(device) {}

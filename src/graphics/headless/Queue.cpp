@@ -17,8 +17,11 @@ namespace headless {
 FenceImpl::FenceImpl(DeviceImpl* device, UINT64 initialValue) : DeviceChild(device), value_(initialValue) {}
 
 UINT64 FenceImpl::GetCompletedValue() {
-    std::lock_guard lock(mutex_);
-    return value_;
+    std::unique_lock lock(mutex_);
+    const UINT64 value = value_;
+    lock.unlock();
+    Observe(value);
+    return value;
 }
 
 HRESULT FenceImpl::SetEventOnCompletion(UINT64 value, HANDLE event) {
@@ -27,6 +30,8 @@ HRESULT FenceImpl::SetEventOnCompletion(UINT64 value, HANDLE event) {
         if (event != nullptr) {
             platform::SignalEvent(event);
         }
+        lock.unlock();
+        Observe(value);  // a wait on the event returns at once
         return S_OK;
     }
     if (event != nullptr) {
@@ -35,7 +40,33 @@ HRESULT FenceImpl::SetEventOnCompletion(UINT64 value, HANDLE event) {
     }
     // No event: block until another party signals the value.
     reached_.wait(lock, [this, value] { return value_ >= value; });
+    lock.unlock();
+    Observe(value);
     return S_OK;
+}
+
+void FenceImpl::SignalFromQueue(UINT64 value, std::uint64_t submissions) {
+    {
+        std::lock_guard lock(mutex_);
+        queueMarks_.emplace_back(value, submissions);
+    }
+    Signal(value);
+}
+
+void FenceImpl::Observe(UINT64 value) {
+    std::uint64_t seen = 0;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(queueMarks_, [&](const auto& mark) {
+            if (mark.first > value) {
+                return false;
+            }
+            seen = std::max(seen, mark.second);
+            return true;
+        });
+    }
+    Registry& registry = TheRegistry();
+    registry.submissionsSeenComplete = std::max(registry.submissionsSeenComplete, seen);
 }
 
 HRESULT FenceImpl::Signal(UINT64 value) {
@@ -79,6 +110,8 @@ void QueueImpl::ExecuteCommandLists(UINT count, ID3D12CommandList* const* lists)
             continue;
         }
         ExecuteCommands(list->Commands());
+        TraceExecutedCommands(list->Commands());
+        list->Allocator()->lastSubmission = ++TheRegistry().submissions;
         ++records.executedListCount;
         AppendCapped(records.executed, ExecutedList{this, list, list->Commands()});
     }
@@ -90,7 +123,8 @@ HRESULT QueueImpl::Signal(ID3D12Fence* fence, UINT64 value) {
         RecordError("ID3D12CommandQueue::Signal: not a fence of this runtime");
         return E_INVALIDARG;
     }
-    return own->Signal(value);  // everything submitted so far has already run
+    own->SignalFromQueue(value, TheRegistry().submissions);  // everything submitted so far has already run
+    return S_OK;
 }
 
 HRESULT QueueImpl::Wait(ID3D12Fence* fence, UINT64 value) {

@@ -8,7 +8,9 @@ namespace headless {
 
 // [SECTION] State -----------------------------------------------------------------
 
-Runtime::Runtime() : registry(std::make_unique<Registry>()) {}
+Runtime::Runtime() : registry(std::make_unique<Registry>()) {
+    ApplyMachineFromEnvironment(script);
+}
 Runtime::~Runtime() = default;
 
 Runtime& State() {
@@ -29,6 +31,7 @@ Registry& TheRegistry() {
 }
 
 void RecordError(std::string text) {
+    TraceError(text);
     AppendCapped(State().records.errors, std::move(text));
 }
 

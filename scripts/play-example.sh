@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Plays the example project "pulse" in the Linux build's headless player and
+# prints what the player did: its own output, then which scene it drew on
+# which beats (read from the headless runtime's trace). The run is
+# deterministic: a virtual clock of 0.05 s a frame and Escape after 100 frames.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build/linux
+example=$build/examples/pulse
+if [ ! -x "$build/bin/QuorvalinPlayer" ] || [ ! -f "$example/assets/shaders/vertex.cso" ]; then
+    echo "play-example: build the Linux preset first (cmake --build --preset linux)" >&2
+    exit 1
+fi
+
+run=$(mktemp -d)
+trap 'rm -rf "$run"' EXIT
+cp -r "$example/project.json" "$example/shaders" "$example/assets" "$run/"
+cp "$build/bin/QuorvalinPlayer" "$run/"
+
+echo "play-example: QuorvalinPlayer --windowed --no-loop in a copy of $example"
+status=0
+(cd "$run" && TMPDIR="$run" XDG_RUNTIME_DIR="$run" QUORVALIN_HEADLESS_FRAME_STEP=0.05 \
+    QUORVALIN_HEADLESS_SCRIPT="100:key=escape" QUORVALIN_HEADLESS_TRACE="$run/trace.txt" \
+    ./QuorvalinPlayer --windowed --no-loop) | sed 's/^/  player: /' || status=$?
+echo "play-example: exit code $status"
+
+# FNV-1a (64-bit) of a file, as the trace names pixel shaders.
+fnv1a() {
+    local hash=-3750763034362895579  # 0xcbf29ce484222325
+    local byte
+    for byte in $(od -An -v -tu1 "$1"); do
+        hash=$(( (hash ^ byte) * 1099511628211 ))
+    done
+    printf '%016x' "$hash"
+}
+
+names=""
+for blob in "$run"/assets/shaders/scene_*.cso; do
+    scene=$(basename "$blob" .cso)
+    names="$names $(fnv1a "$blob")=${scene#scene_}"
+done
+
+awk -v names="$names" '
+    BEGIN { n = split(names, pairs, " "); for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); scene[kv[1]] = kv[2] } }
+    function flush() {
+        if (frame == 0) return
+        if (current == "") printf "  frames %3d-%3d  black\n", first, frame
+        else printf "  frames %3d-%3d  %s, beats %d-%d\n", first, frame, current, firstBeat, lastBeat
+    }
+    /^draw/ { drawn = "scene " ((substr($2, 4) in scene) ? scene[substr($2, 4)] : "?"); beat = $6 }
+    /^present/ {
+        if (frame == 0 || drawn != current) { flush(); current = drawn; first = frame + 1; firstBeat = beat }
+        lastBeat = beat
+        frame++
+        drawn = ""
+    }
+    /^error/ { errors++ }
+    END {
+        flush()
+        printf "play-example: %d frames presented, %d runtime errors\n", frame, errors + 0
+    }' "$run/trace.txt"
+exit "$status"

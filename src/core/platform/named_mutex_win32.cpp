@@ -1,0 +1,25 @@
+// named_mutex_win32.cpp: a named Win32 mutex, created not owned.
+#include "platform/NamedMutex.h"
+
+#include <windows.h>
+
+namespace platform {
+
+NamedMutex CreateNamedMutex(const std::string& name) {
+    NamedMutex result;
+    const HANDLE handle = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (handle == nullptr) {
+        return result;
+    }
+    result.alreadyExisted = GetLastError() == ERROR_ALREADY_EXISTS;
+    result.handle = reinterpret_cast<std::intptr_t>(handle);
+    return result;
+}
+
+void CloseNamedMutex(std::intptr_t handle) {
+    if (handle != 0) {
+        CloseHandle(reinterpret_cast<HANDLE>(handle));
+    }
+}
+
+}  // namespace platform

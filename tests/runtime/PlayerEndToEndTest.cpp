@@ -1,0 +1,324 @@
+// The built player run as a user runs it: a copy of the program in a folder
+// beside a project (or with the project packed onto it), with the virtual
+// frame clock and a scripted Escape. Checks the exit code, the exact output
+// and error lines, the error log, the temp log and, through the headless
+// runtime's trace, which scene was drawn on which beat.
+#include "PlayerProcess.h"
+
+#include "core/PackExecutable.h"
+#include "platform/NamedMutex.h"
+#include "runtime/PlayerApp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace player_testing;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+using Lines = std::vector<std::string>;
+
+constexpr int kFrames = 100;  // 5 s at 0.05 s a frame: beat 20 at 240 BPM, past the stop at row 15
+
+std::string Fnv1a64Hex(const std::string& bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : bytes) {
+        hash = (hash ^ byte) * 0x100000001b3ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// One stretch of consecutive draws of the same scene.
+struct DrawRun {
+    int scene;      // index of the scene whose blob the pixel shader is; -1 unknown
+    int firstBeat;  // iBeat of its first and last draw
+    int lastBeat;
+    bool operator==(const DrawRun&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const DrawRun& run) {
+    return out << "{scene " << run.scene << ", beats " << run.firstBeat << ".." << run.lastBeat << "}";
+}
+
+struct Trace {
+    int presents = 0;
+    std::vector<DrawRun> runs;
+    Lines errors;
+    Lines clears;
+};
+
+Trace ReadTrace(const std::string& text, const std::vector<std::string>& sceneHashes) {
+    Trace trace;
+    for (const std::string& line : SplitLines(text)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "present") {
+            ++trace.presents;
+        } else if (kind == "error") {
+            trace.errors.push_back(line);
+        } else if (kind == "clear") {
+            trace.clears.push_back(line);
+        } else if (kind == "draw") {
+            std::string ps;
+            std::string constants;
+            std::array<float, 8> values = {};
+            words >> ps >> constants;
+            values[0] = std::stof(constants.substr(constants.find('=') + 1));
+            for (std::size_t i = 1; i < values.size(); ++i) {
+                words >> values[i];
+            }
+            const auto found = std::find(sceneHashes.begin(), sceneHashes.end(), ps.substr(3));
+            const int scene = found == sceneHashes.end() ? -1 : static_cast<int>(found - sceneHashes.begin());
+            const int beat = static_cast<int>(values[3]);
+            if (trace.runs.empty() || trace.runs.back().scene != scene) {
+                trace.runs.push_back({scene, beat, beat});
+            }
+            trace.runs.back().lastBeat = beat;
+        }
+    }
+    return trace;
+}
+
+class PlayerEndToEnd : public ::testing::Test {
+public:
+    // A copy of the built player in `folder`, under `name`.
+    fs::path CopyPlayer(const fs::path& folder, const std::string& name = "QuorvalinPlayer") {
+        fs::create_directories(folder);
+        const fs::path target = folder / name;
+        fs::copy_file(QUORVALIN_PLAYER_BINARY, target, fs::copy_options::overwrite_existing);
+        fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
+        return fs::canonical(target);
+    }
+
+    // The example project with its compiled blobs, copied into `folder`.
+    void CopyExample(const fs::path& folder) {
+        for (const char* part : {"project.json", "shaders", "assets"}) {
+            fs::create_directories(folder);
+            fs::copy(fs::path(QUORVALIN_EXAMPLE_DIR) / part, folder / part,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+    }
+
+    std::vector<std::string> SceneHashes() const {
+        std::vector<std::string> hashes;
+        for (int i = 0; i < 3; ++i) {
+            const fs::path blob = fs::path(QUORVALIN_EXAMPLE_DIR) / "assets/shaders" /
+                                  ("scene_" + std::to_string(i) + ".cso");
+            hashes.push_back(Fnv1a64Hex(ReadFile(blob)));
+        }
+        return hashes;
+    }
+
+    // The example's track at 240 BPM: scene 0 on rows 0-3, a crossfade on
+    // rows 4-5 (drawn black: no transition pipeline is built yet), scene 1 on
+    // 6-7, a cut to scene 2 on 8-11, back to scene 0 on 12 and the stop on 15,
+    // where the picture freezes.
+    void ExpectExampleDrawn(const PlayerRun& run, int presents) {
+        const Trace trace = ReadTrace(run.trace, SceneHashes());
+        EXPECT_EQ(trace.presents, presents);
+        EXPECT_TRUE(trace.errors.empty()) << trace.errors.front();
+        EXPECT_EQ(trace.runs, (std::vector<DrawRun>{{0, 0, 3}, {1, 6, 7}, {2, 8, 11}, {0, 12, 15}}));
+    }
+
+    TempFolder root;
+};
+
+TEST_F(PlayerEndToEnd, PlaysTheExampleBesideItsProject) {
+    const fs::path player = CopyPlayer(root / "demo");
+    CopyExample(root / "demo");
+    const PlayerRun run = RunPlayer(player, {"--no-loop", "--windowed"}, root / "scratch", kFrames);
+
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string project = (player.parent_path() / "project.json").string();
+    EXPECT_EQ(SplitLines(run.out), (Lines{"Loading project: " + project,
+                                     "No pack detected. Loading project from disk: " + project,
+                                     "Compact track binary not loaded from disk (manifest=" + project +
+                                         ", reason=not found)"}));
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(run.errorLogExists);
+    EXPECT_EQ(SplitLines(run.tempLog), (Lines{"PreviewRenderer: About to create root signature",
+                                         "PreviewRenderer: Root signature created",
+                                         "PreviewRenderer: Fullscreen quad created",
+                                         "PreviewRenderer: Using precompiled vertex shader"}));
+    ExpectExampleDrawn(run, kFrames);
+}
+
+TEST_F(PlayerEndToEnd, AFullScreenStartPresentsABlackFrameFirstAndWaitsForIt) {
+    const fs::path player = CopyPlayer(root / "demo");
+    CopyExample(root / "demo");
+    // At the screen's own size no swap-chain resize (which waits for the GPU
+    // itself) comes between the black frame and the first frame.
+    std::string project = ReadFile(root / "demo/project.json");
+    const std::string fixed = "\"fullscreenRenderResolution\": \"640\"";
+    ASSERT_NE(project.find(fixed), std::string::npos);
+    project.replace(project.find(fixed), fixed.size(), "\"fullscreenRenderResolution\": \"full\"");
+    WriteFile(root / "demo/project.json", project);
+
+    const PlayerRun run = RunPlayer(player, {"--loop"}, root / "scratch", kFrames);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    // One more present than frames; a command allocator reset while the black
+    // frame might still run would be in the trace's errors.
+    ExpectExampleDrawn(run, kFrames + 1);
+    EXPECT_EQ(SplitLines(run.trace).front(), "clear 0 0 0 1");
+    EXPECT_NE(run.trace.find(" 1920 1080 "), std::string::npos);  // the screen's size
+}
+
+TEST_F(PlayerEndToEnd, PlaysTheProjectPackedOntoItsExecutable) {
+    const fs::path player = CopyPlayer(root / "build");
+    const fs::path packed = root / "release" / "Pulse";
+    const fs::path example = QUORVALIN_EXAMPLE_DIR;
+    std::string error;
+    ASSERT_TRUE(PackExecutable(player.string(), packed.string(), (example / "project.json").string(),
+                               {{(example / "assets/shaders/vertex.cso").string(), "assets/shaders/vertex.cso"}},
+                               true, &error))
+        << error;
+    fs::permissions(packed, fs::perms::owner_all, fs::perm_options::add);
+
+    const PlayerRun run = RunPlayer(packed, {"--windowed", "--no-loop"}, root / "scratch", kFrames);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(SplitLines(run.out), (Lines{"Loading project: " + (packed.parent_path() / "project.json").string(),
+                                     "Packed build detected. Loading project.json from executable."}));
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(run.errorLogExists);
+    ExpectExampleDrawn(run, kFrames);
+}
+
+struct FailureCase {
+    const char* name;
+    void (*setup)(PlayerEndToEnd& test, const fs::path& folder, fs::path& executable);
+    std::map<std::string, std::string> environment;
+    Lines errorLines;
+    int exitCode;
+};
+
+TEST_F(PlayerEndToEnd, FailuresGiveTheirErrorLinesAndExitCodes) {
+    const FailureCase cases[] = {
+        {"no project",
+         [](PlayerEndToEnd&, const fs::path& folder, fs::path&) {
+             fs::create_directories(folder / "assets/shaders");
+             fs::copy_file(fs::path(QUORVALIN_EXAMPLE_DIR) / "assets/shaders/vertex.cso",
+                           folder / "assets/shaders/vertex.cso");
+         },
+         {},
+         {"E205 project load failed"},
+         0},
+        {"scene blobs missing",
+         [](PlayerEndToEnd& test, const fs::path& folder, fs::path&) {
+             test.CopyExample(folder);
+             for (int i = 0; i < 3; ++i) {
+                 fs::remove(folder / ("assets/shaders/scene_" + std::to_string(i) + ".cso"));
+             }
+         },
+         {},
+         {"E200 scene compile failed", "E200 scene compile failed", "E200 scene compile failed"},
+         0},
+        {"a malformed scene blob",
+         [](PlayerEndToEnd& test, const fs::path& folder, fs::path&) {
+             test.CopyExample(folder);
+             WriteFile(folder / "assets/shaders/scene_1.cso", "DXBC but not really");
+         },
+         {},
+         {"E208 precompiled scene pso create failed", "E200 scene compile failed"},
+         0},
+        {"no vertex shader",
+         [](PlayerEndToEnd& test, const fs::path& folder, fs::path&) {
+             test.CopyExample(folder);
+             fs::remove(folder / "assets/shaders/vertex.cso");
+         },
+         {},
+         {"E201 renderer init failed", "E203 renderer reinit failed after manifest load",
+          "E207 renderer unavailable for scene compile", "E200 scene compile failed",
+          "E207 renderer unavailable for scene compile", "E200 scene compile failed",
+          "E207 renderer unavailable for scene compile", "E200 scene compile failed"},
+         0},
+        {"a pack without project.json",
+          [](PlayerEndToEnd&, const fs::path& folder, fs::path& executable) {
+             const fs::path vertex = fs::path(QUORVALIN_EXAMPLE_DIR) / "assets/shaders/vertex.cso";
+             const fs::path packed = folder / "Packed";
+             ASSERT_TRUE(PackExecutable(executable.string(), packed.string(), "",
+                                        {{vertex.string(), "assets/shaders/vertex.cso"}}, false));
+             fs::remove(executable);
+             fs::permissions(packed, fs::perms::owner_all, fs::perm_options::add);
+             executable = packed;
+         },
+         {},
+         {"E206 packed build missing project.json", "E205 project load failed"},
+         0},
+        {"no DXGI factory", [](PlayerEndToEnd& test, const fs::path& folder, fs::path&) { test.CopyExample(folder); },
+         {{"QUORVALIN_HEADLESS_MACHINE", "no-dxgi"}}, {"E100 dxgi factory create failed"}, 255},
+        {"no adapter", [](PlayerEndToEnd& test, const fs::path& folder, fs::path&) { test.CopyExample(folder); },
+         {{"QUORVALIN_HEADLESS_MACHINE", "no-adapters"}}, {"E101 adapter selection failed"}, 255},
+    };
+    int index = 0;
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root / ("case" + std::to_string(index++));
+        fs::path executable = CopyPlayer(folder);
+        c.setup(*this, folder, executable);
+        const PlayerRun run = RunPlayer(executable, {"--windowed"}, folder.string() + "-scratch", 20, c.environment);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        // Standard error may carry other lines (a refused pipeline's HRESULT);
+        // the log holds the error lines alone.
+        Lines errorLines = SplitLines(run.err);
+        std::erase_if(errorLines, [](const std::string& line) {
+            return line.size() < 4 || line[0] != 'E' || !std::isdigit(static_cast<unsigned char>(line[1]));
+        });
+        EXPECT_EQ(errorLines, c.errorLines);
+        EXPECT_EQ(SplitLines(run.errorLog), c.errorLines);
+    }
+}
+
+TEST_F(PlayerEndToEnd, AFailedProjectShowsTheFailureColourAndTwoRunsAppendToTheLog) {
+    const fs::path player = CopyPlayer(root / "empty");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const PlayerRun run = RunPlayer(player, {"--windowed"}, root / "scratch", 3);
+        EXPECT_EQ(run.exitCode, 0);
+        const Lines clears = ReadTrace(run.trace, {}).clears;
+        EXPECT_NE(std::find(clears.begin(), clears.end(), "clear 0.45 0.05 0.05 1"), clears.end());
+    }
+    EXPECT_EQ(SplitLines(ReadFile(player.parent_path() / "runtime_error.log")),
+              (Lines{"E201 renderer init failed", "E203 renderer reinit failed after manifest load",
+                     "E205 project load failed", "E201 renderer init failed",
+                     "E203 renderer reinit failed after manifest load", "E205 project load failed"}));
+}
+
+TEST_F(PlayerEndToEnd, ASecondInstanceEndsAtOnceWhileACopyElsewhereRuns) {
+    const fs::path player = CopyPlayer(root / "first");
+    CopyExample(root / "first");
+    const fs::path other = CopyPlayer(root / "second");
+    CopyExample(root / "second");
+    const fs::path scratch = root / "scratch";
+    fs::create_directories(scratch);
+
+    // Hold the lock the running player would hold.
+    testing_support::ScopedEnvironment lockFolder("XDG_RUNTIME_DIR", scratch.string());
+    const platform::NamedMutex held = platform::CreateNamedMutex(SingleInstanceMutexName(player.string()));
+    ASSERT_NE(held.handle, 0);
+    ASSERT_FALSE(held.alreadyExisted);
+
+    const PlayerRun second = RunPlayer(player, {"--windowed"}, scratch, kFrames);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(second.errorLog, "Startup skipped: single-instance mutex already exists.\n");
+    EXPECT_EQ(second.trace, "");  // no window, no frame
+
+    const PlayerRun elsewhere = RunPlayer(other, {"--windowed"}, scratch, 5);
+    EXPECT_EQ(elsewhere.exitCode, 0);
+    EXPECT_EQ(ReadTrace(elsewhere.trace, {}).presents, 5);
+    platform::CloseNamedMutex(held.handle);
+}
+
+}  // namespace

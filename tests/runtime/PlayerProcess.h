@@ -1,0 +1,116 @@
+// PlayerProcess.h: runs a copy of the built player as a process of its own,
+// the way a user starts it from its folder, and collects what it leaves:
+// exit code, standard output and error, the error log beside it, the temp log
+// and the headless runtime's trace. Linux only (fork and exec).
+#pragma once
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace player_testing {
+
+struct PlayerRun {
+    int exitCode = -1000;     // the process's exit status as the shell shows it (0..255)
+    std::string out;          // standard output
+    std::string err;          // standard error
+    std::string errorLog;     // runtime_error.log beside the executable ("" when missing)
+    bool errorLogExists = false;
+    std::string tempLog;      // quorvalin_log.txt in the run's temporary folder
+    std::string trace;        // the headless runtime's trace
+};
+
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Runs `executable` with `arguments` in its own folder, with the virtual
+// frame clock, Escape after `frames` frames, the lock and temp files kept in
+// `scratch` and `environment` added. A run that does not end within a minute
+// is killed (the test then fails on its exit code).
+inline PlayerRun RunPlayer(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& scratch, int frames,
+                           const std::map<std::string, std::string>& environment = {}) {
+    namespace fs = std::filesystem;
+    fs::create_directories(scratch / "tmp");
+    const fs::path out = scratch / "stdout.txt";
+    const fs::path err = scratch / "stderr.txt";
+    const fs::path trace = scratch / "trace.txt";
+    fs::remove(trace);
+
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos) {
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+    }
+    variables["TMPDIR"] = (scratch / "tmp").string();
+    variables["XDG_RUNTIME_DIR"] = scratch.string();
+    variables["QUORVALIN_HEADLESS_FRAME_STEP"] = "0.05";
+    variables["QUORVALIN_HEADLESS_SCRIPT"] = std::to_string(frames) + ":key=escape";
+    variables["QUORVALIN_HEADLESS_TRACE"] = trace.string();
+    for (const auto& [name, value] : environment) {
+        variables[name] = value;
+    }
+    std::vector<std::string> environmentText;
+    for (const auto& [name, value] : variables) {
+        environmentText.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& text : environmentText) {
+        envp.push_back(text.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> argumentText{executable.string()};
+    argumentText.insert(argumentText.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : argumentText) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(executable.parent_path().c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout) ||
+            !std::freopen(err.c_str(), "w", stderr)) {
+            ::_exit(127);
+        }
+        ::alarm(60);  // a hung player must not hang the suite
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    PlayerRun run;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child) {
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    run.out = testing_support::ReadFile(out);
+    run.err = testing_support::ReadFile(err);
+    const fs::path log = executable.parent_path() / "runtime_error.log";
+    run.errorLogExists = fs::exists(log);
+    run.errorLog = testing_support::ReadFile(log);
+    run.tempLog = testing_support::ReadFile(scratch / "tmp" / "quorvalin_log.txt");
+    run.trace = testing_support::ReadFile(trace);
+    return run;
+}
+
+}  // namespace player_testing
