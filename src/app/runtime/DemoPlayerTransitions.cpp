@@ -146,11 +146,6 @@ void DemoPlayer::DrawTransitionFrame(double progress) {
             ClearBackBuffer(kBlack);
             return;
         }
-        // Channels 2 to 7 are declared by every transition shader and never bound.
-        const D3D12_CPU_DESCRIPTOR_HANDLE first = transition.srvHeap->GetCPUDescriptorHandleForHeapStart();
-        for (UINT slot = 0; slot < kTransitionHeapSize; ++slot) {
-            WritePictureView(d3d, nullptr, Slot(first, increment, slot));
-        }
     }
     const D3D12_CPU_DESCRIPTOR_HANDLE first = transition.srvHeap->GetCPUDescriptorHandleForHeapStart();
     ID3D12Resource* pictures[] = {from, to};

@@ -82,8 +82,7 @@ D3D12_SHADER_RESOURCE_VIEW_DESC PictureView(D3D12_SRV_DIMENSION dimension, DXGI_
     view.Format = format;
     view.ViewDimension = dimension;
     view.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
-    // MostDetailedMip and MipLevels sit at the same place for every texture
-    // dimension but are set through the member of the dimension in use.
+    // One mip from mip 0, written through the member of the dimension in use.
     switch (dimension) {
     case D3D12_SRV_DIMENSION_TEXTURECUBE:
         view.TextureCube.MipLevels = 1;
