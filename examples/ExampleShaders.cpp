@@ -1,21 +1,26 @@
 // ExampleShaders.cpp: a build-time tool that compiles an example project's
-// shaders into the precompiled blobs the player loads: the full-screen vertex
-// shader as assets/shaders/vertex.cso and each scene as
-// assets/shaders/scene_<index>.cso, below the given folder.
+// shaders into the precompiled blobs the player loads, below the given
+// folder: the full-screen vertex shader as assets/shaders/vertex.cso, each
+// scene as assets/shaders/scene_<index>.cso, each post effect at its own
+// "precompiled" path, and the blob of each built-in transition the track
+// uses. Compute effects stay source: the player compiles them itself.
 //
 // It compiles with the platform's shader compiler (DXIL on Windows, the
 // Linux stand-in's bytecode on Linux), so the blobs are never checked in.
 // It builds no pack and touches no other file.
 //
 // Usage: quorvalin_example_shaders <project.json> <output folder>
+#include "core/FileBytes.h"
 #include "core/PathText.h"
 #include "core/Serializer.h"
 #include "platform/FileSystem.h"
+#include "runtime/ProjectFromText.h"
 #include "shader/DxcContext.h"
 #include "shader/ShaderSource.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,18 @@ bool Compile(DxcContext& compiler, const std::string& source, const char* entry,
     return true;
 }
 
+// A blob path the project names, below `folder`; nothing for a path that
+// would leave it.
+bool BlobPath(const fs::path& folder, const std::string& stored, fs::path& path) {
+    const fs::path relative = PathFromUtf8(stored).lexically_normal();
+    if (stored.empty() || relative.is_absolute() || relative.has_root_name() || *relative.begin() == "..") {
+        std::fprintf(stderr, "example shaders: blob path '%s' must stay inside the project\n", stored.c_str());
+        return false;
+    }
+    path = folder / relative;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,8 +68,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quorvalin_example_shaders <project.json> <output folder>\n");
         return 2;
     }
+    // The loader reads the code files and resolves blob paths against the
+    // disk, where the blobs do not exist yet; the paths as stored come from
+    // the file's text.
     Project project;
-    if (!Serializer::LoadProject(argv[1], project)) {
+    Project stored;
+    std::string text;
+    if (!Serializer::LoadProject(argv[1], project) || !ReadFileBytes(PathFromUtf8(argv[1]), text) ||
+        !LoadProjectFromJsonText(text, stored) || stored.scenes.size() != project.scenes.size()) {
         std::fprintf(stderr, "example shaders: cannot load %s\n", argv[1]);
         return 1;
     }
@@ -78,6 +101,25 @@ int main(int argc, char** argv) {
         ok = Compile(compiler, BuildPreviewSource(scene.code, channels, "main"), "PSMain", "ps_6_0", L"scene.hlsl",
                      shaders / ("scene_" + std::to_string(index) + ".cso")) &&
              ok;
+        for (std::size_t p = 0; p < scene.postfx.size(); ++p) {
+            const PostFxPass& pass = scene.postfx[p];
+            fs::path blob;
+            ok = BlobPath(PathFromUtf8(argv[2]), stored.scenes[index].postfx[p].precompiled, blob) &&
+                 Compile(compiler, BuildPreviewSource(pass.code, {{0, "Texture2D"}}, "main"), "PSMain", "ps_6_0",
+                         L"postfx.hlsl", blob) &&
+                 ok;
+        }
+    }
+    std::set<std::string> transitions;
+    for (const TrackEntry& entry : project.track.rows) {
+        const std::string path = TransitionShaderPath(entry.transStem);
+        if (!path.empty() && transitions.insert(path).second) {
+            ok = Compile(compiler,
+                         BuildPreviewSource(TransitionShaderSource(entry.transStem),
+                                            {{0, "Texture2D"}, {1, "Texture2D"}}, "main"),
+                         "PSMain", "ps_6_0", L"transition.hlsl", PathFromUtf8(argv[2]) / PathFromUtf8(path)) &&
+                 ok;
+        }
     }
     compiler.Unload();
     return ok ? 0 : 1;

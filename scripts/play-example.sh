@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Plays the example project "pulse" in the Linux build's headless player and
-# prints what the player did: its own output, then which scene it drew on
-# which beats (read from the headless runtime's trace). The run is
-# deterministic: a virtual clock of 0.05 s a frame and Escape after 100 frames.
+# prints what the player did: its own output, then what each stretch of
+# frames drew on which beats: scenes, post effects, compute dispatches and
+# transitions, named by their blobs (read from the headless runtime's trace).
+# The run is deterministic: a virtual clock of 0.05 s a frame and Escape
+# after 100 frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,19 +38,20 @@ fnv1a() {
 }
 
 names=""
-for blob in "$run"/assets/shaders/scene_*.cso; do
-    scene=$(basename "$blob" .cso)
-    names="$names $(fnv1a "$blob")=${scene#scene_}"
+for blob in "$run"/assets/shaders/*.cso; do
+    names="$names $(fnv1a "$blob")=$(basename "$blob" .cso)"
 done
 
 awk -v names="$names" '
-    BEGIN { n = split(names, pairs, " "); for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); scene[kv[1]] = kv[2] } }
+    BEGIN { n = split(names, pairs, " "); for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); shader[kv[1]] = kv[2] } }
+    function add(item) { drawn = drawn (drawn == "" ? "" : " + ") item }
     function flush() {
         if (frame == 0) return
         if (current == "") printf "  frames %3d-%3d  black\n", first, frame
         else printf "  frames %3d-%3d  %s, beats %d-%d\n", first, frame, current, firstBeat, lastBeat
     }
-    /^draw/ { drawn = "scene " ((substr($2, 4) in scene) ? scene[substr($2, 4)] : "?"); beat = $6 }
+    /^draw/ { add((substr($2, 4) in shader) ? shader[substr($2, 4)] : "?"); beat = $6 }
+    /^dispatch/ { add("dispatch " $2 "x" $3) }
     /^present/ {
         if (frame == 0 || drawn != current) { flush(); current = drawn; first = frame + 1; firstBeat = beat }
         lastBeat = beat

@@ -15,6 +15,9 @@
 #pragma once
 
 #include <imgui.h>
+#if IMGUI_VERSION_NUM >= 18700
+#include <imgui_internal.h>  // the queue of input events (ScaleMouseInput)
+#endif
 
 #include <array>
 #include <cstddef>
@@ -74,6 +77,13 @@ inline void PostKey(Key key, bool down);
 inline void PostMousePosition(ImVec2 position);
 inline void PostMouseButton(int button, bool down);
 inline void PostCharacters(const char* utf8);
+
+// Multiplies the mouse position the platform backend gave for the coming
+// frame by `scale` (an unknown position stays unknown). For a picture drawn
+// at another size than the window's client area and stretched to it: the
+// backend reports client coordinates, the windows live in picture pixels.
+// Call between the backend's new frame and ImGui::NewFrame.
+inline void ScaleMouseInput(ImVec2 scale);
 
 // [SECTION] Implementation ------------------------------------------------------
 
@@ -153,6 +163,13 @@ inline void PostKey(Key key, bool down) {
 inline void PostMousePosition(ImVec2 position) { ImGui::GetIO().MousePos = position; }
 inline void PostMouseButton(int button, bool down) { ImGui::GetIO().MouseDown[button] = down; }
 inline void PostCharacters(const char* utf8) { ImGui::GetIO().AddInputCharactersUTF8(utf8); }
+
+inline void ScaleMouseInput(ImVec2 scale) {
+    ImVec2& position = ImGui::GetIO().MousePos;  // written by the backend's new frame
+    if (ImGui::IsMousePosValid(&position)) {
+        position = ImVec2(position.x * scale.x, position.y * scale.y);
+    }
+}
 
 #else
 // ---- Current releases: named keys, queued input events, renamed calls.
@@ -262,6 +279,20 @@ inline void PostMouseButton(int button, bool down) {
     ImGui::GetIO().AddMouseButtonEvent(button, down);
 }
 inline void PostCharacters(const char* utf8) { ImGui::GetIO().AddInputCharactersUTF8(utf8); }
+
+// The position arrives as queued events that ImGui::NewFrame applies.
+inline void ScaleMouseInput(ImVec2 scale) {
+    for (ImGuiInputEvent& event : ImGui::GetCurrentContext()->InputEventsQueue) {
+        if (event.Type != ImGuiInputEventType_MousePos) {
+            continue;
+        }
+        const ImVec2 position(event.MousePos.PosX, event.MousePos.PosY);
+        if (ImGui::IsMousePosValid(&position)) {
+            event.MousePos.PosX = position.x * scale.x;
+            event.MousePos.PosY = position.y * scale.y;
+        }
+    }
+}
 
 #endif
 

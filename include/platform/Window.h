@@ -124,6 +124,9 @@ void SetWindowTitle(AppWindow* window, std::string_view title);
 // The cursor position in the window's client coordinates; false when unknown.
 bool CursorClientPosition(const AppWindow* window, int& x, int& y);
 
+// The size of the window's client area in pixels; false when unknown.
+bool ClientAreaSize(const AppWindow* window, int& width, int& height);
+
 // [SECTION] Screen, cursor and keys ----------------------------------------------
 
 // The primary screen's size in pixels.

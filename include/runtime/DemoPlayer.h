@@ -1,16 +1,20 @@
 // DemoPlayer.h: the player's one object of substance. It owns the project
 // being played, the full-screen renderer, the audio player and every GPU
 // resource of the playback; it loads the project in stages, one per frame,
-// runs the beat scheduler once loading is done and draws each frame.
+// runs the beat scheduler once loading is done and draws each frame: the
+// scenes with their inputs, post effects and compute effects, transitions,
+// and the interface library's title bar and debug overlay.
 //
 // RunPlayerApp (runtime/PlayerApp.h) creates it once, initialises it with the
 // window and the GPU objects, hands it the project path and then calls Update
 // and Render once per frame. The player compiles no shader of its own: every
 // scene pipeline comes from a precompiled blob, found in the pack on the
-// executable or on disk (runtime/RuntimeFiles.h). Failures are reported as
+// executable or on disk (runtime/RuntimeFiles.h), except compute effects
+// without a blob, which it compiles with D3DCompile. Failures are reported as
 // error lines (runtime/RuntimeErrors.h) and survived. Main thread only.
 //
-// Index: [SECTION] Transition state, Player, Loading, Scheduler, Frame.
+// Index: [SECTION] Transition state, Compute effects, Player, Loading,
+// Scheduler, Frame.
 #pragma once
 
 #include "core/BeatValues.h"
@@ -21,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +64,65 @@ struct TransitionState {
 // precision, times the seconds, rounded to single precision (at 140 BPM and
 // 3 s exactly 7). Its floor is the track row.
 float SchedulerBeat(float tempo, double seconds);
+
+// The HLSL of a transition's pixel function `main` for a renderer that
+// compiles: the statements of the core's transition source without
+// indentation; a name outside the built-in table shows the incoming scene
+// alone (" return colB; }" after the shared head).
+std::string BuildTransitionShaderSource(std::string_view name);
+
+// [SECTION] Compute effects ------------------------------------------------------
+
+// One scene's ping-pong pair of compute outputs.
+struct ComputeTargetPair {
+    ComRef<ID3D12Resource> targetA;
+    ComRef<ID3D12Resource> targetB;
+    std::uint32_t width = 0;  // the size they were made for
+    std::uint32_t height = 0;
+};
+
+// What every scene's compute chain shares for the whole run: the root
+// signature, the descriptor sets and Params blocks of the dispatches, and
+// the scenes' output pairs by scene index. Each dispatch recorded in a frame
+// gets a set and a block of its own (`setsUsed` counts them; the player's
+// frame starts it at 0); the heap and buffer double when a frame needs more,
+// and the outgrown ones are kept until the next frame, when the GPU is done
+// with them. Everything belongs to one device: a chain on another device
+// starts over.
+struct ComputeChainShared {
+    static constexpr UINT kDescriptorsPerDispatch = 11;  // t0, t1-t8, u0, b0
+    static constexpr UINT kParamsBlockBytes = 256;
+
+    ComRef<ID3D12Device> device;
+    ComRef<ID3D12RootSignature> rootSignature;
+    ComRef<ID3D12DescriptorHeap> heap;      // shader-visible, kDescriptorsPerDispatch per set
+    ComRef<ID3D12Resource> constantBuffer;  // upload heap, kParamsBlockBytes per set, kept mapped
+    std::uint8_t* mapped = nullptr;
+    UINT setCapacity = 0;
+    UINT setsUsed = 0;
+    std::vector<ComRef<IUnknown>> outgrown;
+    std::unordered_map<std::int32_t, ComputeTargetPair> targets;
+
+    // A new frame: the GPU has finished the last one, so every set is free
+    // and the outgrown heap and buffer can go.
+    void StartFrame() {
+        setsUsed = 0;
+        outgrown.clear();
+    }
+};
+
+// The process's one instance.
+ComputeChainShared& SharedComputeChain();
+
+// Creates the shared compute root signature on `gpu`'s device once: four
+// tables visible to all stages (SRV t0, SRVs t1-t8, UAV u0, CBV b0).
+bool EnsureComputeRootSignature(GpuDevice* gpu);
+
+// Releases what `texture` held, then creates a render-size compute texture
+// (R8G8B8A8, unordered access allowed, pixel-shader-resource state). False
+// without a device or with a zero size.
+bool CreateComputeTexture(GpuDevice* gpu, std::uint32_t width, std::uint32_t height,
+                          ComRef<ID3D12Resource>& texture);
 
 // [SECTION] Player -------------------------------------------------------------------
 
@@ -118,22 +182,53 @@ public:
 
     // Draws one frame into `backBuffer`, which the run loop has cleared to
     // black and bound: the loading or failure colour, a transition, or the
-    // current scene.
+    // current scene, and over it the title bar and (Alt+D) the debug overlay.
     void Render(ID3D12GraphicsCommandList* list, ID3D12Resource* backBuffer, D3D12_CPU_DESCRIPTOR_HANDLE rtv);
 
     // Frame rendering, for Render and its effect chains.
+
+    // Scene `index` with its inputs, post chain and compute chain; the
+    // texture holding its final picture, or null.
     ID3D12Resource* RenderScene(ID3D12GraphicsCommandList* list, std::int32_t index, double localTime);
+    // Draws the scenes that scene `index` reads (each once per reader, a
+    // cycle cut where it closes), then the scene into its own target.
+    // Indexes that are no scene are ignored, as sources too.
     void RenderSceneMainPass(ID3D12GraphicsCommandList* list, std::int32_t index, double localTime);
+    // Draws a scene without inputs and effects straight into the back
+    // buffer; false (nothing drawn) for any other scene.
     bool DrawSceneDirect(std::int32_t index, double localTime);
+    // (Re)creates the scene's target and heaps when the render size changed.
     void EnsureSceneTarget(std::int32_t index);
+
+    // The scene's enabled post passes with a pipeline (at most 32), each
+    // reading the previous picture and its own last four outputs; the last
+    // output, or `input` when no pass ran.
     ID3D12Resource* RunPostFxChain(ID3D12GraphicsCommandList* list, Scene& scene, ID3D12Resource* input,
                                    double localTime);
+    void EnsurePostFxTargets(Scene& scene);
+    void EnsurePostFxHistory(PostFxPass& pass);
+    // Writes the eight views of one pass at `firstSlot` of the scene's post heap.
+    void BindPostFxInputs(Scene& scene, ID3D12Resource* input, PostFxPass& pass, UINT firstSlot);
+    // The pass's pipeline from its precompiled blob; the player compiles no post effect.
+    bool BuildPostFxPass(PostFxPass& pass, std::int32_t sceneIndex, std::int32_t passIndex);
+
+    // The enabled effects in order, each reading the previous picture and its
+    // own history; the last output, or `input` when none ran. `index` keys
+    // the scene's output pair.
     ID3D12Resource* RunComputeChain(ID3D12GraphicsCommandList* list, std::int32_t index,
                                     std::vector<ComputeEffect>& effects, ID3D12Resource* input, double localTime);
-    void EnsurePostFxTargets(Scene& scene);
-    bool EnsureTransitionPipeline(const std::string& name);
-    bool BuildPostFxPass(PostFxPass& pass, std::int32_t sceneIndex, std::int32_t passIndex);
+    // The effect's pipeline from its blob, else compiled from its code with
+    // D3DCompile (cs_5_0). The scene and effect indexes play no part.
     bool BuildComputePass(ComputeEffect& effect, std::int32_t sceneIndex, std::int32_t effectIndex);
+    void EnsureComputeHistory(ComputeEffect& effect);
+
+    // Makes the transition's pipeline the one for `name` (any case): cached,
+    // from its blob, or compiled when the renderer can. False, with the
+    // pipeline in use unchanged, when none can be had.
+    bool EnsureTransitionPipeline(const std::string& name);
+    // The blob of a lower-case transition name: cached, from the pack, or
+    // from the project file's folder (only there); null when there is none.
+    const ByteVector* GetTransitionBlob(const std::string& name);
 
     // The scene's clock: its local time in seconds at the transport's time.
     double SceneLocalTime(double startBeat, float offset) const;
@@ -202,6 +297,17 @@ private:
     void DrawTransitionFrame(double progress);
     void ClearBackBuffer(const float (&color)[4]);
     void CopyToBackBuffer(ID3D12Resource* picture);
+    void WriteChannelViews(std::int32_t index, Scene& scene);
+    // A blob named in the project: the pack's entry in a packed build, else
+    // the file found by LoadRuntimeFile. Empty when there is none.
+    ByteVector ReadProjectBlob(const std::string& path);
+
+    // The interface library's frame around the picture.
+    bool UiRunning() const;
+    void BeginUiFrame();
+    void BuildTitleBar();
+    void BuildDebugOverlay();
+    void FinishUiFrame();
 
     platform::AppWindow* window_ = nullptr;  // borrowed
     ImGuiContext* uiContext_ = nullptr;  // the interface library's context, while it exists

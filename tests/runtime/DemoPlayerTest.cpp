@@ -4,16 +4,10 @@
 // constants, and a scene with inputs routed through its own target.
 #include "runtime/DemoPlayer.h"
 
-#include "PlayerTestSupport.h"
-#include "graphics/CommandContext.h"
-#include "graphics/GpuDevice.h"
-#include "graphics/SwapChain.h"
-#include "graphics/headless/HeadlessRuntime.h"
+#include "PlayerGpuFixture.h"
 #include "core/PathText.h"
 #include "platform/FileSystem.h"
-#include "platform/HeadlessWindow.h"
 #include "runtime/RuntimeErrors.h"
-#include "support/TempFolder.h"
 
 #include <bit>
 
@@ -118,80 +112,10 @@ TEST(DemoPlayerLoading, ACompactTrackBesideTheProjectReplacesItsTrack) {
 
 // [SECTION] With a GPU -------------------------------------------------------------
 
-class DemoPlayerGpuTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        headless::Reset();
-        platform::headless_window::Reset();
-        platform::WindowCreation creation;
-        creation.className = "Test";
-        creation.width = 64;
-        creation.height = 32;
-        window = platform::CreateAppWindow(creation, [](const platform::WindowEvent&) { return false; });
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(gpu.Initialize(-1));
-        ASSERT_TRUE(context.Initialize(&gpu, D3D12_COMMAND_LIST_TYPE_DIRECT));
-        ASSERT_TRUE(chain.Initialize(&gpu, &context, platform::NativeWindowHandle(window), 64, 32));
-    }
-    void TearDown() override {
-        player.reset();
-        chain.Shutdown();
-        context.Shutdown();
-        platform::DestroyAppWindow(window);
-    }
-
-    // A project of `count` scenes with their blobs and the vertex shader,
-    // written into the test's folder.
-    std::string WriteProject(int count, const std::vector<TrackEntry>& rows) {
-        Project project;
-        project.scenes = Scenes(count);
-        project.track.rows = rows;
-        project.track.bpm = 60.0f;
-        const std::string path = (folder / "project.json").string();
-        SaveProject(project, path);
-        WriteFile(folder / "assets/shaders/vertex.cso", Text(Blob(standin::ShaderStage::Vertex, 1)));
-        for (int i = 0; i < count; ++i) {
-            WriteFile(folder / ("assets/shaders/scene_" + std::to_string(i) + ".cso"),
-                      Text(Blob(standin::ShaderStage::Pixel, 100u + static_cast<std::uint32_t>(i))));
-        }
-        return path;
-    }
-
-    void LoadToReady(const std::string& path) {
-        player = std::make_unique<DemoPlayer>();
-        player->Init(window, &gpu, &chain, 64, 32);
-        player->Load(path);
-        ::testing::internal::CaptureStdout();
-        for (int frame = 0; frame < 20 && player->loadStage != DemoPlayer::kReady; ++frame) {
-            player->Update(0.0f);
-        }
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(player->loadStage, DemoPlayer::kReady);
-    }
-
-    // Records one frame as the run loop does and returns its commands.
-    std::vector<headless::Command> Frame() {
-        context.BeginFrame();
-        ID3D12GraphicsCommandList* list = context.commandList.Get();
-        player->Render(list, chain.GetCurrentBackBuffer(), chain.GetCurrentRtv());
-        std::vector<headless::Command> commands = headless::RecordedCommands(list);
-        context.Execute();
-        context.WaitForIdle();
-        return commands;
-    }
-
-    TempFolder folder;
-    testing_support::ScopedEnvironment tmp{"TMPDIR", folder.path().string()};
-    platform::AppWindow* window = nullptr;
-    GpuDevice gpu;
-    CommandContext context;
-    SwapChain chain;
-    std::unique_ptr<DemoPlayer> player;
-};
+using DemoPlayerGpuTest = PlayerGpuTest;
 
 TEST_F(DemoPlayerGpuTest, LoadsOneStagePerFrameAndBuildsEveryScene) {
-    const std::string path = WriteProject(2, {Cut(0, 1)});
-    testing_support::ScopedCurrentFolder current(folder.path());  // where Init finds vertex.cso
+    const std::string path = WriteProject(2, {Cut(0, 1)});  // the current folder: where Init finds vertex.cso
     player = std::make_unique<DemoPlayer>();
     player->Init(window, &gpu, &chain, 64, 32);
     EXPECT_TRUE(player->rendererReady);
@@ -251,7 +175,6 @@ TEST_F(DemoPlayerGpuTest, AVertexShaderOnlyBesideTheProjectIsFoundAtLoad) {
 
 TEST_F(DemoPlayerGpuTest, FrameShowsTheLoadingColourThenThePlainSceneDirectly) {
     const std::string path = WriteProject(2, {Cut(0, 1, 0.5f)});
-    testing_support::ScopedCurrentFolder current(folder.path());
     player = std::make_unique<DemoPlayer>();
     player->Init(window, &gpu, &chain, 64, 32);
     player->Load(path);
@@ -294,7 +217,6 @@ TEST_F(DemoPlayerGpuTest, ASceneWithInputsGoesThroughItsTargetAndACopy) {
     project.scenes[0].precompiled = "assets/shaders/scene_0.cso";
     project.scenes[1].precompiled = "assets/shaders/scene_1.cso";
     SaveProject(project, path);
-    testing_support::ScopedCurrentFolder current(folder.path());
     LoadToReady(path);
     player->Update(0.1f);
     const auto commands = Frame();

@@ -38,53 +38,68 @@ std::string Fnv1a64Hex(const std::string& bytes) {
     return text;
 }
 
-// One stretch of consecutive draws of the same scene.
+// One stretch of consecutive frames that drew the same passes.
 struct DrawRun {
-    int scene;      // index of the scene whose blob the pixel shader is; -1 unknown
-    int firstBeat;  // iBeat of its first and last draw
+    std::string frame;  // the frame's draws and dispatches, in order
+    int firstBeat;      // iBeat of the first and last frame's last draw
     int lastBeat;
     bool operator==(const DrawRun&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const DrawRun& run) {
-    return out << "{scene " << run.scene << ", beats " << run.firstBeat << ".." << run.lastBeat << "}";
+    return out << "{" << run.frame << ": beats " << run.firstBeat << ".." << run.lastBeat << "}";
 }
 
 struct Trace {
     int presents = 0;
-    std::vector<DrawRun> runs;
+    std::vector<DrawRun> runs;  // frames that drew nothing are left out
+    std::vector<unsigned> syncIntervals;
     Lines errors;
     Lines clears;
 };
 
-Trace ReadTrace(const std::string& text, const std::vector<std::string>& sceneHashes) {
+// `names` maps a pixel shader's hash to the name a draw of it shows as;
+// other shaders show as "?".
+Trace ReadTrace(const std::string& text, const std::map<std::string, std::string>& names) {
     Trace trace;
+    std::string frame;
+    int beat = 0;
     for (const std::string& line : SplitLines(text)) {
         std::istringstream words(line);
         std::string kind;
         words >> kind;
         if (kind == "present") {
             ++trace.presents;
+            std::string sync;
+            words >> sync >> sync;
+            trace.syncIntervals.push_back(static_cast<unsigned>(std::stoul(sync.substr(sync.find('=') + 1))));
+            if (!frame.empty()) {
+                if (trace.runs.empty() || trace.runs.back().frame != frame) {
+                    trace.runs.push_back({frame, beat, beat});
+                }
+                trace.runs.back().lastBeat = beat;
+            }
+            frame.clear();
         } else if (kind == "error") {
             trace.errors.push_back(line);
         } else if (kind == "clear") {
             trace.clears.push_back(line);
-        } else if (kind == "draw") {
-            std::string ps;
-            std::string constants;
-            std::array<float, 8> values = {};
-            words >> ps >> constants;
-            values[0] = std::stof(constants.substr(constants.find('=') + 1));
-            for (std::size_t i = 1; i < values.size(); ++i) {
-                words >> values[i];
+        } else if (kind == "draw" || kind == "dispatch") {
+            std::string item = line;
+            if (kind == "draw") {
+                std::string ps;
+                std::string constants;
+                std::array<float, 8> values = {};
+                words >> ps >> constants;
+                values[0] = std::stof(constants.substr(constants.find('=') + 1));
+                for (std::size_t i = 1; i < values.size(); ++i) {
+                    words >> values[i];
+                }
+                const auto found = names.find(ps.substr(3));
+                item = found == names.end() ? "?" : found->second;
+                beat = static_cast<int>(values[3]);
             }
-            const auto found = std::find(sceneHashes.begin(), sceneHashes.end(), ps.substr(3));
-            const int scene = found == sceneHashes.end() ? -1 : static_cast<int>(found - sceneHashes.begin());
-            const int beat = static_cast<int>(values[3]);
-            if (trace.runs.empty() || trace.runs.back().scene != scene) {
-                trace.runs.push_back({scene, beat, beat});
-            }
-            trace.runs.back().lastBeat = beat;
+            frame += (frame.empty() ? "" : ", ") + item;
         }
     }
     return trace;
@@ -110,25 +125,31 @@ public:
         }
     }
 
-    std::vector<std::string> SceneHashes() const {
-        std::vector<std::string> hashes;
-        for (int i = 0; i < 3; ++i) {
-            const fs::path blob = fs::path(QUORVALIN_EXAMPLE_DIR) / "assets/shaders" /
-                                  ("scene_" + std::to_string(i) + ".cso");
-            hashes.push_back(Fnv1a64Hex(ReadFile(blob)));
+    // The example's pixel shaders by hash, each named by its blob's file name.
+    std::map<std::string, std::string> ShaderNames() const {
+        std::map<std::string, std::string> names;
+        for (const auto& blob : fs::directory_iterator(fs::path(QUORVALIN_EXAMPLE_DIR) / "assets/shaders")) {
+            names[Fnv1a64Hex(ReadFile(blob.path()))] = blob.path().stem().string();
         }
-        return hashes;
+        return names;
     }
 
-    // The example's track at 240 BPM: scene 0 on rows 0-3, a crossfade on
-    // rows 4-5 (drawn black: no transition pipeline is built yet), scene 1 on
-    // 6-7, a cut to scene 2 on 8-11, back to scene 0 on 12 and the stop on 15,
-    // where the picture freezes.
-    void ExpectExampleDrawn(const PlayerRun& run, int presents) {
-        const Trace trace = ReadTrace(run.trace, SceneHashes());
+    // The example's track at 240 BPM: scene 0 with its two post passes on
+    // rows 0-3, a crossfade from it to scene 1 (with its compute echo) on
+    // rows 4-5, scene 1 on 6-7, a cut to scene 2 (drawn straight into the
+    // back buffer) on 8-11, back to scene 0 on 12 and the stop on 15, where
+    // the picture freezes. `dispatch` is the echo's dispatch at the render size.
+    void ExpectExampleDrawn(const PlayerRun& run, int presents, const std::string& dispatch) {
+        const Trace trace = ReadTrace(run.trace, ShaderNames());
         EXPECT_EQ(trace.presents, presents);
         EXPECT_TRUE(trace.errors.empty()) << trace.errors.front();
-        EXPECT_EQ(trace.runs, (std::vector<DrawRun>{{0, 0, 3}, {1, 6, 7}, {2, 8, 11}, {0, 12, 15}}));
+        const std::string rings = "scene_0, postfx_0_0, postfx_0_1";
+        const std::string bars = "scene_1, " + dispatch;
+        EXPECT_EQ(trace.runs, (std::vector<DrawRun>{{rings, 0, 3},
+                                                    {rings + ", " + bars + ", transition_fade_a_b", 4, 5},
+                                                    {bars, 6, 7},
+                                                    {"scene_2", 8, 11},
+                                                    {rings, 12, 15}}));
     }
 
     TempFolder root;
@@ -151,7 +172,7 @@ TEST_F(PlayerEndToEnd, PlaysTheExampleBesideItsProject) {
                                          "PreviewRenderer: Root signature created",
                                          "PreviewRenderer: Fullscreen quad created",
                                          "PreviewRenderer: Using precompiled vertex shader"}));
-    ExpectExampleDrawn(run, kFrames);
+    ExpectExampleDrawn(run, kFrames, "dispatch 80 45 1");
 }
 
 TEST_F(PlayerEndToEnd, AFullScreenStartPresentsABlackFrameFirstAndWaitsForIt) {
@@ -170,9 +191,27 @@ TEST_F(PlayerEndToEnd, AFullScreenStartPresentsABlackFrameFirstAndWaitsForIt) {
     EXPECT_EQ(run.err, "");
     // One more present than frames; a command allocator reset while the black
     // frame might still run would be in the trace's errors.
-    ExpectExampleDrawn(run, kFrames + 1);
+    ExpectExampleDrawn(run, kFrames + 1, "dispatch 240 135 1");
     EXPECT_EQ(SplitLines(run.trace).front(), "clear 0 0 0 1");
     EXPECT_NE(run.trace.find(" 1920 1080 "), std::string::npos);  // the screen's size
+}
+
+TEST_F(PlayerEndToEnd, AClickOnTheTitleBarsCheckBoxTurnsVerticalSyncOff) {
+    const fs::path player = CopyPlayer(root / "demo");
+    CopyExample(root / "demo");
+    // Full screen: the 640 x 360 picture is stretched to the 1920 x 1080
+    // window, so the check box (from about x 90 in picture pixels, its label
+    // to about 150, rows 7 to 26) lies at three times that on the screen.
+    const PlayerRun run = RunPlayer(player, {"--loop"}, root / "scratch", kFrames,
+                                    {{"QUORVALIN_HEADLESS_SCRIPT",
+                                      "40:move=420,48;40:hold=0x01;41:release=0x01;100:key=escape"}});
+    EXPECT_EQ(run.exitCode, 0);
+    const Trace trace = ReadTrace(run.trace, {});
+    ASSERT_EQ(trace.presents, kFrames + 1);  // the black first frame too
+    // Pressed during frame 41, released before frame 42, which presents without sync.
+    std::vector<unsigned> expected(trace.syncIntervals.size(), 1u);
+    std::fill(expected.begin() + 1 + 41, expected.end(), 0u);
+    EXPECT_EQ(trace.syncIntervals, expected);
 }
 
 TEST_F(PlayerEndToEnd, PlaysTheProjectPackedOntoItsExecutable) {
@@ -181,7 +220,9 @@ TEST_F(PlayerEndToEnd, PlaysTheProjectPackedOntoItsExecutable) {
     const fs::path example = QUORVALIN_EXAMPLE_DIR;
     std::string error;
     ASSERT_TRUE(PackExecutable(player.string(), packed.string(), (example / "project.json").string(),
-                               {{(example / "assets/shaders/vertex.cso").string(), "assets/shaders/vertex.cso"}},
+                               {{(example / "assets/shaders/vertex.cso").string(), "assets/shaders/vertex.cso"},
+                                {(example / "assets/shaders/transition_fade_a_b.cso").string(),
+                                 "assets/shaders/transition_fade_a_b.cso"}},
                                true, &error))
         << error;
     fs::permissions(packed, fs::perms::owner_all, fs::perm_options::add);
@@ -192,7 +233,7 @@ TEST_F(PlayerEndToEnd, PlaysTheProjectPackedOntoItsExecutable) {
                                      "Packed build detected. Loading project.json from executable."}));
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(run.errorLogExists);
-    ExpectExampleDrawn(run, kFrames);
+    ExpectExampleDrawn(run, kFrames, "dispatch 80 45 1");
 }
 
 struct FailureCase {

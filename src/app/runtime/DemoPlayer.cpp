@@ -91,6 +91,7 @@ bool DemoPlayer::Init(platform::AppWindow* window, GpuDevice* gpuDevice, SwapCha
     // The overlay's interface library: keyboard navigation, dark style,
     // default font, one shader-visible descriptor for the font texture.
     uiContext_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(uiContext_);  // another player's context may be current
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui::StyleColorsDark();
@@ -346,15 +347,7 @@ bool DemoPlayer::CompileScene(std::int32_t index) {
     }
     Scene& scene = project.scenes[static_cast<std::size_t>(index)];
     if (!scene.precompiled.empty()) {
-        // A packed build looks in its pack only; the disk is for unpacked ones.
-        ByteVector blob;
-        if (PackDetected()) {
-            if (pack->Contains(scene.precompiled)) {
-                blob = pack->Read(scene.precompiled);
-            }
-        } else {
-            LoadRuntimeFile(scene.precompiled, manifestPath, blob);
-        }
+        const ByteVector blob = ReadProjectBlob(scene.precompiled);
         if (!blob.empty()) {
             scene.pipelineState = renderer->CreatePipelineState(blob);
             if (!scene.pipelineState) {
@@ -370,6 +363,19 @@ bool DemoPlayer::CompileScene(std::int32_t index) {
         BuildComputePass(scene.compute[effect], index, static_cast<std::int32_t>(effect));
     }
     return built;
+}
+
+ByteVector DemoPlayer::ReadProjectBlob(const std::string& path) {
+    // A packed build looks in its pack only; the disk is for unpacked ones.
+    ByteVector blob;
+    if (PackDetected()) {
+        if (pack->Contains(path)) {
+            blob = pack->Read(path);
+        }
+    } else {
+        LoadRuntimeFile(path, manifestPath, blob);
+    }
+    return blob;
 }
 
 void DemoPlayer::PreparePlayback() {

@@ -1,13 +1,21 @@
-// DemoPlayerFrame.cpp: one frame of the player's picture. The loading and
-// failure colours, the end of a transition found by the frame, the current
-// scene drawn straight into the back buffer or copied there from its own
-// target, and the scene targets themselves.
+// DemoPlayerFrame.cpp: one frame of the player's picture. The interface
+// frame around it, the loading and failure colours, the current scene drawn
+// straight into the back buffer or through its own target (with the scenes
+// it reads, its post chain and compute chain) and copied there, and the
+// scene targets themselves. Transitions, post chains and compute chains have
+// files of their own.
+//
+// Index: [SECTION] Frame, Scenes, Scene inputs, Targets.
 #include "runtime/DemoPlayer.h"
 
+#include "PlayerGpu.h"
 #include "graphics/GpuDevice.h"
 #include "graphics/PreviewRenderer.h"
 
 #include <algorithm>
+#include <array>
+
+using namespace player_gpu;
 
 namespace {
 
@@ -16,20 +24,39 @@ constexpr float kFailureColor[4] = {0.45f, 0.05f, 0.05f, 1.0f};
 constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 constexpr UINT kSceneHeapSize = 256;
-constexpr UINT kChannelCount = 8;
+constexpr int kChannelCount = 8;
+constexpr std::uint16_t kCubeFaces = 6;
 
-D3D12_RESOURCE_BARRIER Transition(ID3D12Resource* resource, D3D12_RESOURCE_STATES before,
-                                  D3D12_RESOURCE_STATES after) {
-    D3D12_RESOURCE_BARRIER barrier = {};
-    barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
-    barrier.Transition.pResource = resource;
-    barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
-    barrier.Transition.StateBefore = before;
-    barrier.Transition.StateAfter = after;
-    return barrier;
+// The view dimension of each texture type a binding or a shader declares.
+constexpr std::array<D3D12_SRV_DIMENSION, TextureType::Count> kChannelDimensions = {
+    D3D12_SRV_DIMENSION_TEXTURE2D,    // Texture2D
+    D3D12_SRV_DIMENSION_TEXTURECUBE,  // TextureCube
+    D3D12_SRV_DIMENSION_TEXTURE3D,    // Texture3D
+};
+static_assert(TextureType::Texture2D == 0 && TextureType::TextureCube == 1 && TextureType::Texture3D == 2);
+
+// A type from the project file outside the known ones counts as 2D.
+int KnownTextureType(int type) {
+    return type >= 0 && type < TextureType::Count ? type : TextureType::Texture2D;
+}
+
+// Whether a view of `type` fits a scene target: a 2D view fits every one (a
+// cube target shows its first face), a cube view needs six faces, and no
+// scene target is a volume.
+bool ViewFits(int type, ID3D12Resource* target) {
+    switch (type) {
+    case TextureType::Texture2D:
+        return true;
+    case TextureType::TextureCube:
+        return target->GetDesc().DepthOrArraySize >= kCubeFaces;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
+
+// [SECTION] Frame ---------------------------------------------------------------------
 
 void DemoPlayer::Render(ID3D12GraphicsCommandList* list, ID3D12Resource* backBuffer,
                         D3D12_CPU_DESCRIPTOR_HANDLE rtv) {
@@ -46,10 +73,20 @@ void DemoPlayer::Render(ID3D12GraphicsCommandList* list, ID3D12Resource* backBuf
     }
     if (!offscreenCleared && offscreenTarget && offscreenRtvHeap && list != nullptr) {
         list->ClearRenderTargetView(offscreenRtvHeap->GetCPUDescriptorHandleForHeapStart(), kBlack, 0, nullptr);
-        const D3D12_RESOURCE_BARRIER toShader = Transition(offscreenTarget.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-                                                           D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
-        list->ResourceBarrier(1, &toShader);
+        Transition(list, offscreenTarget.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+                   D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
         offscreenCleared = true;
+    }
+    // The previous frame has finished on the GPU: its dispatch sets are free.
+    SharedComputeChain().StartFrame();
+
+    const bool ui = UiRunning();
+    if (ui) {
+        BeginUiFrame();
+        BuildTitleBar();
+        if (debugOverlay) {
+            BuildDebugOverlay();
+        }
     }
 
     frameBeat_ = BeatValuesAt(transport.time, transport.bpm);
@@ -73,6 +110,9 @@ void DemoPlayer::Render(ID3D12GraphicsCommandList* list, ID3D12Resource* backBuf
         }
     }
 
+    if (ui) {
+        FinishUiFrame();
+    }
     frameList_ = nullptr;
     frameBackBuffer_ = nullptr;
     frameRtv_ = {};
@@ -99,6 +139,38 @@ bool DemoPlayer::DrawTransition() {
     DrawTransitionFrame(progress);
     return true;
 }
+
+void DemoPlayer::CopyToBackBuffer(ID3D12Resource* picture) {
+    if (frameBackBuffer_ == nullptr || frameList_ == nullptr) {
+        return;
+    }
+    const D3D12_RESOURCE_DESC from = picture->GetDesc();
+    const D3D12_RESOURCE_DESC to = frameBackBuffer_->GetDesc();
+    if (from.Width != to.Width || from.Height != to.Height || from.Format != to.Format ||
+        from.DepthOrArraySize != to.DepthOrArraySize) {
+        ClearBackBuffer(kBlack);  // a whole-resource copy needs equal shapes
+        return;
+    }
+    const D3D12_RESOURCE_BARRIER before[] = {
+        TransitionBarrier(frameBackBuffer_, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_COPY_DEST),
+        TransitionBarrier(picture, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, D3D12_RESOURCE_STATE_COPY_SOURCE),
+    };
+    frameList_->ResourceBarrier(2, before);
+    frameList_->CopyResource(frameBackBuffer_, picture);
+    const D3D12_RESOURCE_BARRIER after[] = {
+        TransitionBarrier(frameBackBuffer_, D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_RENDER_TARGET),
+        TransitionBarrier(picture, D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE),
+    };
+    frameList_->ResourceBarrier(2, after);
+}
+
+void DemoPlayer::ClearBackBuffer(const float (&color)[4]) {
+    if (frameList_ != nullptr && frameBackBuffer_ != nullptr) {
+        frameList_->ClearRenderTargetView(frameRtv_, color, 0, nullptr);
+    }
+}
+
+// [SECTION] Scenes --------------------------------------------------------------------
 
 bool DemoPlayer::DrawSceneDirect(std::int32_t index, double localTime) {
     if (index < 0 || index >= static_cast<std::int32_t>(project.scenes.size())) {
@@ -142,35 +214,95 @@ ID3D12Resource* DemoPlayer::RenderScene(ID3D12GraphicsCommandList* list, std::in
     return result;
 }
 
-void DemoPlayer::CopyToBackBuffer(ID3D12Resource* picture) {
-    if (frameBackBuffer_ == nullptr || frameList_ == nullptr) {
-        return;
+void DemoPlayer::RenderSceneMainPass(ID3D12GraphicsCommandList* list, std::int32_t index, double localTime) {
+    const auto sceneCount = static_cast<std::int32_t>(project.scenes.size());
+    // A reference to a deleted scene is not renumbered by the editor: an index
+    // that is no scene draws and reads nothing.
+    if (index < 0 || index >= sceneCount ||
+        std::find(renderStack.begin(), renderStack.end(), index) != renderStack.end()) {
+        return;  // reached again through a cycle: its readers see its last picture
     }
-    const D3D12_RESOURCE_DESC from = picture->GetDesc();
-    const D3D12_RESOURCE_DESC to = frameBackBuffer_->GetDesc();
-    if (from.Width != to.Width || from.Height != to.Height || from.Format != to.Format ||
-        from.DepthOrArraySize != to.DepthOrArraySize) {
-        ClearBackBuffer(kBlack);  // a whole-resource copy needs equal shapes
-        return;
+    renderStack.push_back(index);
+    EnsureSceneTarget(index);
+    Scene& scene = project.scenes[static_cast<std::size_t>(index)];
+    if (scene.renderTarget && list != nullptr) {
+        for (const ChannelBinding& binding : scene.bindings) {
+            // File bindings count too: only the source index decides.
+            if (binding.enabled && binding.sourceIndex >= 0 && binding.sourceIndex < sceneCount &&
+                binding.sourceIndex != index) {
+                RenderSceneMainPass(list, binding.sourceIndex, localTime);
+            }
+        }
+        if (scene.pipelineState && scene.rtvHeap && renderer) {
+            WriteChannelViews(index, scene);
+            Transition(list, scene.renderTarget.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
+                       D3D12_RESOURCE_STATE_RENDER_TARGET);
+            D3D12_GPU_DESCRIPTOR_HANDLE inputs = {};
+            if (scene.srvHeap) {
+                ID3D12DescriptorHeap* heaps[] = {scene.srvHeap.Get()};
+                list->SetDescriptorHeaps(1, heaps);
+                inputs = scene.srvHeap->GetGPUDescriptorHandleForHeapStart();
+            }
+            // The renderer binds the target and clears it to opaque black before it draws.
+            renderer->Render(list, scene.pipelineState.Get(), scene.renderTarget.Get(),
+                             scene.rtvHeap->GetCPUDescriptorHandleForHeapStart(), inputs, renderWidth, renderHeight,
+                             static_cast<float>(localTime), frameBeat_.iBeat, frameBeat_.iBar, frameBeat_.fBarBeat16,
+                             frameBeat_.fBeat, frameBeat_.fBarBeat);
+            Transition(list, scene.renderTarget.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+                       D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+            scene.rendered = true;
+        }
     }
-    const D3D12_RESOURCE_BARRIER before[] = {
-        Transition(frameBackBuffer_, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_COPY_DEST),
-        Transition(picture, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, D3D12_RESOURCE_STATE_COPY_SOURCE),
-    };
-    frameList_->ResourceBarrier(2, before);
-    frameList_->CopyResource(frameBackBuffer_, picture);
-    const D3D12_RESOURCE_BARRIER after[] = {
-        Transition(frameBackBuffer_, D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_RENDER_TARGET),
-        Transition(picture, D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE),
-    };
-    frameList_->ResourceBarrier(2, after);
+    renderStack.pop_back();
 }
 
-void DemoPlayer::ClearBackBuffer(const float (&color)[4]) {
-    if (frameList_ != nullptr && frameBackBuffer_ != nullptr) {
-        frameList_->ClearRenderTargetView(frameRtv_, color, 0, nullptr);
+// [SECTION] Scene inputs ------------------------------------------------------------
+
+void DemoPlayer::WriteChannelViews(std::int32_t index, Scene& scene) {
+    if (!scene.srvHeap || device == nullptr || !device->device) {
+        return;
+    }
+    ID3D12Device* d3d = device->device.Get();
+    const D3D12_CPU_DESCRIPTOR_HANDLE first = scene.srvHeap->GetCPUDescriptorHandleForHeapStart();
+    const UINT increment = d3d->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    const auto sceneCount = static_cast<std::int32_t>(project.scenes.size());
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        // The shader declares the channel with the type of its first enabled
+        // binding; an empty channel gets a null view of that shape.
+        int declared = -1;
+        int viewType = TextureType::Texture2D;
+        ID3D12Resource* source = nullptr;
+        for (const ChannelBinding& binding : scene.bindings) {
+            if (!binding.enabled || binding.channel != channel) {
+                continue;
+            }
+            const int type = KnownTextureType(binding.type);
+            if (declared < 0) {
+                declared = type;
+                viewType = type;
+            }
+            // Usable: another scene's target of a fitting shape. A scene read
+            // by itself would read the target it draws into, so it reads
+            // black, as in the editor. The player decodes no image files.
+            if (binding.bindType != ChannelBindType::Scene || binding.sourceIndex < 0 ||
+                binding.sourceIndex >= sceneCount || binding.sourceIndex == index) {
+                continue;
+            }
+            ID3D12Resource* target = project.scenes[static_cast<std::size_t>(binding.sourceIndex)].renderTarget.Get();
+            if (target != nullptr && ViewFits(type, target)) {
+                source = target;  // the last usable binding wins
+                viewType = type;
+            }
+        }
+        if (source == nullptr && declared >= 0) {
+            viewType = declared;
+        }
+        const D3D12_SHADER_RESOURCE_VIEW_DESC view = PictureView(kChannelDimensions[static_cast<std::size_t>(viewType)]);
+        d3d->CreateShaderResourceView(source, &view, Slot(first, increment, static_cast<UINT>(channel)));
     }
 }
+
+// [SECTION] Targets -------------------------------------------------------------------
 
 void DemoPlayer::EnsureSceneTarget(std::int32_t index) {
     if (index < 0 || index >= static_cast<std::int32_t>(project.scenes.size()) || renderWidth == 0 ||
@@ -178,45 +310,24 @@ void DemoPlayer::EnsureSceneTarget(std::int32_t index) {
         return;
     }
     Scene& scene = project.scenes[static_cast<std::size_t>(index)];
-    if (scene.renderTarget) {
-        const D3D12_RESOURCE_DESC desc = scene.renderTarget->GetDesc();
-        if (desc.Width == renderWidth && desc.Height == renderHeight) {
-            return;
-        }
+    if (HasSize(scene.renderTarget.Get(), renderWidth, renderHeight)) {
+        return;
     }
     scene.renderTarget.Reset();
     scene.srvHeap.Reset();
+    scene.rtvHeap.Reset();
     scene.rendered = false;
     ID3D12Device* d3d = device->device.Get();
 
-    D3D12_HEAP_PROPERTIES heap = {};
-    heap.Type = D3D12_HEAP_TYPE_DEFAULT;
-    D3D12_RESOURCE_DESC desc = {};
-    desc.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
-    desc.Width = renderWidth;
-    desc.Height = renderHeight;
-    desc.DepthOrArraySize = scene.outputType == TextureType::TextureCube ? 6 : 1;
-    desc.MipLevels = 1;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Layout = D3D12_TEXTURE_LAYOUT_UNKNOWN;
-    desc.Flags = D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
-    D3D12_CLEAR_VALUE clear = {};
-    clear.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    clear.Color[3] = 1.0f;
-    d3d->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
-                                 &clear, IID_PPV_ARGS(&scene.renderTarget));
-
-    D3D12_DESCRIPTOR_HEAP_DESC srvDesc = {};
-    srvDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
-    srvDesc.NumDescriptors = kSceneHeapSize;
-    srvDesc.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
-    d3d->CreateDescriptorHeap(&srvDesc, IID_PPV_ARGS(&scene.srvHeap));
-    D3D12_DESCRIPTOR_HEAP_DESC rtvDesc = {};
-    rtvDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_RTV;
-    rtvDesc.NumDescriptors = 1;
-    scene.rtvHeap.Reset();
-    d3d->CreateDescriptorHeap(&rtvDesc, IID_PPV_ARGS(&scene.rtvHeap));
+    TextureShape shape;
+    shape.width = renderWidth;
+    shape.height = renderHeight;
+    shape.arraySize = scene.outputType == TextureType::TextureCube ? kCubeFaces : 1;
+    shape.flags = D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
+    shape.clearToOpaqueBlack = true;
+    scene.renderTarget = CreatePictureTexture(d3d, shape);
+    scene.srvHeap = CreateHeap(d3d, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, kSceneHeapSize, true);
+    scene.rtvHeap = CreateHeap(d3d, D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, false);
     if (scene.renderTarget && scene.rtvHeap) {
         d3d->CreateRenderTargetView(scene.renderTarget.Get(), nullptr,
                                     scene.rtvHeap->GetCPUDescriptorHandleForHeapStart());
@@ -225,16 +336,10 @@ void DemoPlayer::EnsureSceneTarget(std::int32_t index) {
         // Channel slots hold null views until a main pass writes them, so a
         // shader that reads an unbound channel reads black, never garbage
         // (the direct path binds this table without writing it).
-        D3D12_SHADER_RESOURCE_VIEW_DESC nullView = {};
-        nullView.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        nullView.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
-        nullView.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
-        nullView.Texture2D.MipLevels = 1;
-        D3D12_CPU_DESCRIPTOR_HANDLE slot = scene.srvHeap->GetCPUDescriptorHandleForHeapStart();
+        const D3D12_CPU_DESCRIPTOR_HANDLE first = scene.srvHeap->GetCPUDescriptorHandleForHeapStart();
         const UINT increment = d3d->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
-        for (UINT channel = 0; channel < kChannelCount; ++channel) {
-            d3d->CreateShaderResourceView(nullptr, &nullView, slot);
-            slot.ptr += increment;
+        for (int channel = 0; channel < kChannelCount; ++channel) {
+            WritePictureView(d3d, nullptr, Slot(first, increment, static_cast<UINT>(channel)));
         }
     }
 }

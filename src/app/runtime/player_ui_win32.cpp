@@ -42,3 +42,12 @@ void StopPlayerUiBackends(platform::AppWindow* window) {
     ImGui_ImplDX12_Shutdown();
     ImGui_ImplWin32_Shutdown();
 }
+
+void BeginPlayerUiBackendFrame(platform::AppWindow*) {
+    ImGui_ImplDX12_NewFrame();
+    ImGui_ImplWin32_NewFrame();
+}
+
+void RenderPlayerUiDrawData(ID3D12GraphicsCommandList* list) {
+    ImGui_ImplDX12_RenderDrawData(ImGui::GetDrawData(), list);
+}

@@ -351,6 +351,15 @@ bool CursorClientPosition(const AppWindow* window, int& x, int& y) {
     return true;
 }
 
+bool ClientAreaSize(const AppWindow* window, int& width, int& height) {
+    if (window == nullptr) {
+        return false;
+    }
+    width = TheState().view.window.clientWidth;
+    height = TheState().view.window.clientHeight;
+    return true;
+}
+
 // [SECTION] Screen, cursor and keys ----------------------------------------------
 
 void PrimaryScreenSize(int& width, int& height) {

@@ -216,6 +216,16 @@ bool CursorClientPosition(const AppWindow* window, int& x, int& y) {
     return true;
 }
 
+bool ClientAreaSize(const AppWindow* window, int& width, int& height) {
+    RECT rect = {};
+    if (window == nullptr || window->hwnd == nullptr || !GetClientRect(window->hwnd, &rect)) {
+        return false;
+    }
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+    return true;
+}
+
 void PrimaryScreenSize(int& width, int& height) {
     width = GetSystemMetrics(SM_CXSCREEN);
     height = GetSystemMetrics(SM_CYSCREEN);

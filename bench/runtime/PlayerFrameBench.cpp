@@ -1,0 +1,138 @@
+// The player's CPU time per frame on the headless Direct3D 12 runtime: a
+// project of 8 scenes, each reading the next (so every frame draws all 8)
+// with 4 post passes and 2 compute effects, cut to the next scene on every
+// beat. One iteration is DemoPlayer::Update and DemoPlayer::Render recording
+// the frame, the interface windows included; executing the list on the
+// runtime (which copies texture bytes in memory) is left out of the timing.
+#include "core/Serializer.h"
+#include "graphics/CommandContext.h"
+#include "graphics/GpuDevice.h"
+#include "graphics/SwapChain.h"
+#include "platform/Window.h"
+#include "runtime/DemoPlayer.h"
+#include "shader/StandinBytecode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kScenes = 8;
+constexpr int kPostPasses = 4;
+constexpr int kComputeEffects = 2;
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+
+void WriteBlob(const fs::path& path, standin::ShaderStage stage, std::uint32_t tag) {
+    const std::vector<std::uint8_t> bytes =
+        standin::MakeBytecode(stage, {standin::kSpirvMagic, 0x00010000u, 0u, tag, 0u});
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// The project file and its blobs in `folder`; its path.
+std::string WriteProject(const fs::path& folder) {
+    fs::remove_all(folder);
+    WriteBlob(folder / "assets/shaders/vertex.cso", standin::ShaderStage::Vertex, 1);
+    Project project;
+    std::uint32_t tag = 100;
+    for (int i = 0; i < kScenes; ++i) {
+        Scene scene("scene " + std::to_string(i), "");
+        scene.precompiled = "assets/shaders/scene_" + std::to_string(i) + ".cso";
+        WriteBlob(folder / scene.precompiled, standin::ShaderStage::Pixel, tag++);
+        ChannelBinding next;
+        next.enabled = true;
+        next.sourceIndex = (i + 1) % kScenes;
+        scene.bindings.push_back(next);
+        for (int p = 0; p < kPostPasses; ++p) {
+            PostFxPass pass("post", "");
+            pass.precompiled = "assets/shaders/post_" + std::to_string(i) + "_" + std::to_string(p) + ".cso";
+            WriteBlob(folder / pass.precompiled, standin::ShaderStage::Pixel, tag++);
+            scene.postfx.push_back(pass);
+        }
+        for (int c = 0; c < kComputeEffects; ++c) {
+            ComputeEffect effect;
+            effect.precompiled = "assets/shaders/compute_" + std::to_string(i) + "_" + std::to_string(c) + ".cso";
+            effect.historyCount = 2;
+            WriteBlob(folder / effect.precompiled, standin::ShaderStage::Compute, tag++);
+            scene.compute.push_back(effect);
+        }
+        project.scenes.push_back(scene);
+        TrackEntry cut;
+        cut.id = i;
+        cut.scene = i;
+        project.track.rows.push_back(cut);
+    }
+    project.track.len = kScenes;
+    project.track.bpm = 120.0f;
+    const std::string path = (folder / "project.json").string();
+    std::string error;
+    if (!Serializer::SaveProject(project, path, &error)) {
+        std::cerr << "player frame bench: " << error << '\n';
+    }
+    return path;
+}
+
+void BM_PlayerFrame(benchmark::State& state) {
+    const fs::path folder = fs::temp_directory_path() / "quorvalin-bench-player-frame";
+    const std::string path = WriteProject(folder);
+    const fs::path previousFolder = fs::current_path();
+    fs::current_path(folder);  // where the interface library keeps its settings file
+
+    platform::WindowCreation creation;
+    creation.className = "Bench";
+    creation.frame = platform::WindowFrame::Popup;
+    creation.width = static_cast<int>(kWidth);
+    creation.height = static_cast<int>(kHeight);
+    platform::AppWindow* window =
+        platform::CreateAppWindow(creation, [](const platform::WindowEvent&) { return false; });
+    GpuDevice gpu;
+    CommandContext context;
+    SwapChain chain;
+    if (window == nullptr || !gpu.Initialize(-1) || !context.Initialize(&gpu, D3D12_COMMAND_LIST_TYPE_DIRECT) ||
+        !chain.Initialize(&gpu, &context, platform::NativeWindowHandle(window), kWidth, kHeight)) {
+        state.SkipWithError("no headless device");
+        return;
+    }
+    {
+        DemoPlayer player;
+        player.Init(window, &gpu, &chain, kWidth, kHeight);
+        player.Load(path);
+        std::ostringstream quiet;  // the loading lines
+        std::streambuf* cout = std::cout.rdbuf(quiet.rdbuf());
+        while (player.loadStage != DemoPlayer::kReady && !player.loadFailed) {
+            player.Update(0.0f);
+        }
+        std::cout.rdbuf(cout);
+        if (player.loadStage != DemoPlayer::kReady) {
+            state.SkipWithError("the project did not load");
+            return;
+        }
+        for (auto _ : state) {
+            context.BeginFrame();
+            player.Update(1.0f / 60.0f);
+            player.Render(context.commandList.Get(), chain.GetCurrentBackBuffer(), chain.GetCurrentRtv());
+            state.PauseTiming();
+            context.Execute();
+            context.WaitForIdle();
+            state.ResumeTiming();
+        }
+        state.counters["draws_per_frame"] = kScenes + kPostPasses;
+        state.counters["dispatches_per_frame"] = kComputeEffects;
+    }
+    chain.Shutdown();
+    context.Shutdown();
+    platform::DestroyAppWindow(window);
+    fs::current_path(previousFolder);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_PlayerFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
