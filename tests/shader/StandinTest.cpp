@@ -5,7 +5,7 @@
 
 #include "ShaderTestSupport.h"
 #include "core/PathText.h"
-#include "shader/D3DCompilerApi.h"
+#include "platform/D3DCompilerApi.h"
 #include "shader/DxcContext.h"
 #include "support/TempFolder.h"
 

@@ -17,7 +17,7 @@
 
 #include "PlayerGpu.h"
 #include "graphics/GpuDevice.h"
-#include "shader/D3DCompilerApi.h"
+#include "platform/D3DCompilerApi.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 // handlers are refused with E_NOTIMPL (the product passes neither).
 #include "Blobs.h"
 #include "HlslCompiler.h"
-#include "shader/D3DCompilerApi.h"
+#include "platform/D3DCompilerApi.h"
 
 #include <string>
 
