@@ -16,6 +16,8 @@
 #include "runtime/RuntimeErrors.h"
 #include "runtime/RuntimePaths.h"
 
+#include "PlayerGpu.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -40,17 +42,6 @@ constexpr std::array<RuntimeError::Entry, 4> kDeviceErrors = {
     RuntimeError::kDeviceCreateFailed,      // kDeviceCreationFailed
 };
 static_assert(GpuDevice::kDeviceCreationFailed == kDeviceErrors.size() - 1);
-
-D3D12_RESOURCE_BARRIER BackBufferTransition(ID3D12Resource* backBuffer, D3D12_RESOURCE_STATES before,
-                                            D3D12_RESOURCE_STATES after) {
-    D3D12_RESOURCE_BARRIER barrier = {};
-    barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
-    barrier.Transition.pResource = backBuffer;
-    barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
-    barrier.Transition.StateBefore = before;
-    barrier.Transition.StateAfter = after;
-    return barrier;
-}
 
 }  // namespace
 
@@ -247,12 +238,12 @@ bool PresentBlackFrame(CommandContext* context, SwapChain* swapChain) {
     ID3D12GraphicsCommandList* list = context->commandList.Get();
     const D3D12_CPU_DESCRIPTOR_HANDLE rtv = swapChain->GetCurrentRtv();
     const D3D12_RESOURCE_BARRIER toTarget =
-        BackBufferTransition(backBuffer, D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
+        player_gpu::TransitionBarrier(backBuffer, D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
     list->ResourceBarrier(1, &toTarget);
     list->ClearRenderTargetView(rtv, kBlack, 0, nullptr);
     list->OMSetRenderTargets(1, &rtv, FALSE, nullptr);
     const D3D12_RESOURCE_BARRIER toPresent =
-        BackBufferTransition(backBuffer, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
+        player_gpu::TransitionBarrier(backBuffer, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
     list->ResourceBarrier(1, &toPresent);
     context->Execute();
     swapChain->Present(true);
@@ -301,7 +292,7 @@ void RunFrame(PlayerAppState& app, double dt) {
     const D3D12_CPU_DESCRIPTOR_HANDLE rtv = app.swapChain->GetCurrentRtv();
     if (backBuffer != nullptr) {
         const D3D12_RESOURCE_BARRIER toTarget =
-            BackBufferTransition(backBuffer, D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
+            player_gpu::TransitionBarrier(backBuffer, D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
         list->ResourceBarrier(1, &toTarget);
         list->ClearRenderTargetView(rtv, kBlack, 0, nullptr);
         list->OMSetRenderTargets(1, &rtv, FALSE, nullptr);
@@ -310,7 +301,7 @@ void RunFrame(PlayerAppState& app, double dt) {
     app.vsync = app.player->vsync;
     if (backBuffer != nullptr) {
         const D3D12_RESOURCE_BARRIER toPresent =
-            BackBufferTransition(backBuffer, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
+            player_gpu::TransitionBarrier(backBuffer, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
         list->ResourceBarrier(1, &toPresent);
     }
     app.context->Execute();
