@@ -6,6 +6,7 @@
 #include "core/PathText.h"
 #include "core/Serializer.h"
 
+#include "support/LittleEndian.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,11 @@
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
+using testing_support::Le32;
 
 namespace {
 
 using Blob = std::vector<std::uint8_t>;
-
-std::string Le32(std::uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
 
 std::string Text(const Blob& blob) { return std::string(blob.begin(), blob.end()); }
 

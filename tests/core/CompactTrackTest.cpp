@@ -3,11 +3,13 @@
 #include "core/CompactTrack.h"
 #include "core/Transitions.h"
 
+#include "support/LittleEndian.h"
+
 #include <gtest/gtest.h>
 
-namespace {
+using testing_support::Le16;
 
-std::string Le16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+namespace {
 
 std::string Text(const ByteVector& bytes) { return std::string(AsText(bytes)); }
 

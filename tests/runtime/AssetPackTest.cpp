@@ -6,6 +6,7 @@
 #include "core/PackExecutable.h"
 #include "core/Slz1.h"
 
+#include "support/LittleEndian.h"
 #include "support/AllocationProbe.h"
 #include "support/TempFolder.h"
 
@@ -19,18 +20,10 @@ using testing_support::ReadFile;
 using testing_support::ScopedCurrentFolder;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
+using testing_support::Le32;
+using testing_support::Le64;
 
 namespace {
-
-std::string Le32(std::uint32_t v) {
-    std::string s;
-    for (int i = 0; i < 4; ++i) {
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    }
-    return s;
-}
-
-std::string Le64(std::uint64_t v) { return Le32(static_cast<std::uint32_t>(v)) + Le32(static_cast<std::uint32_t>(v >> 32)); }
 
 std::string Text(const ByteVector& bytes) { return std::string(AsText(bytes)); }
 
