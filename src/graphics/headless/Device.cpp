@@ -72,6 +72,22 @@ Descriptor* SlotFor(D3D12_CPU_DESCRIPTOR_HANDLE handle, D3D12_DESCRIPTOR_HEAP_TY
     return slot;
 }
 
+// The resource a view is made of: null for a null view, which then needs a
+// description. Logs and returns false for an unknown resource or a null
+// view without one.
+bool ViewedResource(ID3D12Resource* resource, bool described, const char* method, ResourceImpl*& found) {
+    found = resource != nullptr ? FindResource(resource) : nullptr;
+    if (resource != nullptr && found == nullptr) {
+        RecordError(std::string(method) + ": unknown resource");
+        return false;
+    }
+    if (found == nullptr && !described) {
+        RecordError(std::string(method) + ": a null view needs a description");
+        return false;
+    }
+    return true;
+}
+
 // View dimension to slice range of the resource a view without a
 // description covers.
 void WholeResourceSlices(const ResourceImpl& resource, Descriptor& slot) {
@@ -370,13 +386,8 @@ void DeviceImpl::CreateRenderTargetView(ID3D12Resource* resource, const D3D12_RE
     if (slot == nullptr) {
         return;
     }
-    ResourceImpl* target = resource != nullptr ? FindResource(resource) : nullptr;
-    if (resource != nullptr && target == nullptr) {
-        RecordError("CreateRenderTargetView: unknown resource");
-        return;
-    }
-    if (target == nullptr && desc == nullptr) {
-        RecordError("CreateRenderTargetView: a null view needs a description");
+    ResourceImpl* target = nullptr;
+    if (!ViewedResource(resource, desc != nullptr, "CreateRenderTargetView", target)) {
         return;
     }
     if (target != nullptr && (target->Desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET) == 0) {
@@ -447,13 +458,8 @@ void DeviceImpl::CreateShaderResourceView(ID3D12Resource* resource,
     if (slot == nullptr) {
         return;
     }
-    ResourceImpl* source = resource != nullptr ? FindResource(resource) : nullptr;
-    if (resource != nullptr && source == nullptr) {
-        RecordError("CreateShaderResourceView: unknown resource");
-        return;
-    }
-    if (source == nullptr && desc == nullptr) {
-        RecordError("CreateShaderResourceView: a null view needs a description");
+    ResourceImpl* source = nullptr;
+    if (!ViewedResource(resource, desc != nullptr, "CreateShaderResourceView", source)) {
         return;
     }
     if (source != nullptr && (source->Desc().Flags & D3D12_RESOURCE_FLAG_DENY_SHADER_RESOURCE) != 0) {
@@ -531,13 +537,8 @@ void DeviceImpl::CreateUnorderedAccessView(ID3D12Resource* resource, ID3D12Resou
     if (slot == nullptr) {
         return;
     }
-    ResourceImpl* target = resource != nullptr ? FindResource(resource) : nullptr;
-    if (resource != nullptr && target == nullptr) {
-        RecordError("CreateUnorderedAccessView: unknown resource");
-        return;
-    }
-    if (target == nullptr && desc == nullptr) {
-        RecordError("CreateUnorderedAccessView: a null view needs a description");
+    ResourceImpl* target = nullptr;
+    if (!ViewedResource(resource, desc != nullptr, "CreateUnorderedAccessView", target)) {
         return;
     }
     if (target != nullptr && (target->Desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS) == 0) {
