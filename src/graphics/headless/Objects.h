@@ -113,13 +113,11 @@ private:
     std::vector<Entry> entries_;
 };
 
-// ID3D12Object and ID3D12DeviceChild for every object a device creates.
-// A child keeps its device alive, as Direct3D 12 children do.
+// The private data every DXGI and Direct3D 12 object keeps (IDXGIObject,
+// ID3D12Object).
 template <typename Interface>
-class DeviceChild : public ComBase<Interface> {
+class WithPrivateData : public ComBase<Interface> {
 public:
-    explicit DeviceChild(DeviceImpl* device);
-
     HRESULT GetPrivateData(REFGUID guid, UINT* size, void* data) override {
         return privateData_.Get(guid, size, data);
     }
@@ -129,10 +127,31 @@ public:
     HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown* object) override {
         return privateData_.SetInterface(guid, object);
     }
+
+protected:
+    PrivateData privateData_;
+};
+
+// ID3D12Object: private data and a debug name.
+template <typename Interface>
+class NamedObject : public WithPrivateData<Interface> {
+public:
     HRESULT SetName(LPCWSTR name) override {
         name_ = name != nullptr ? name : L"";
         return S_OK;
     }
+
+protected:
+    std::wstring name_;
+};
+
+// ID3D12Object and ID3D12DeviceChild for every object a device creates.
+// A child keeps its device alive, as Direct3D 12 children do.
+template <typename Interface>
+class DeviceChild : public NamedObject<Interface> {
+public:
+    explicit DeviceChild(DeviceImpl* device);
+
     HRESULT GetDevice(REFIID riid, void** device) override;
 
     DeviceImpl* Device() const { return device_; }
@@ -140,8 +159,6 @@ public:
 private:
     DeviceImpl* device_;
     ComRef<ID3D12Device> deviceReference_;
-    PrivateData privateData_;
-    std::wstring name_;
 };
 
 class Blob final : public ComBase<ID3D10Blob> {
@@ -158,20 +175,10 @@ private:
 
 // [SECTION] DXGI: factory, adapter, swap chain ---------------------------------
 
-class FactoryImpl final : public ComBase<IDXGIFactory5> {
+class FactoryImpl final : public WithPrivateData<IDXGIFactory5> {
 public:
     FactoryImpl(UINT flags, std::vector<AdapterScript> adapters);
 
-    // IDXGIObject
-    HRESULT SetPrivateData(REFGUID name, UINT size, const void* data) override {
-        return privateData_.Set(name, size, data);
-    }
-    HRESULT SetPrivateDataInterface(REFGUID name, const IUnknown* object) override {
-        return privateData_.SetInterface(name, object);
-    }
-    HRESULT GetPrivateData(REFGUID name, UINT* size, void* data) override {
-        return privateData_.Get(name, size, data);
-    }
     HRESULT GetParent(REFIID riid, void** parent) override;
     // IDXGIFactory
     HRESULT EnumAdapters(UINT index, IDXGIAdapter** adapter) override;
@@ -218,23 +225,13 @@ private:
     UINT flags_;
     std::vector<AdapterScript> adapters_;
     HWND associatedWindow_{};
-    PrivateData privateData_;
     LiveCount live_{&LiveObjects::factories};
 };
 
-class AdapterImpl final : public ComBase<IDXGIAdapter3> {
+class AdapterImpl final : public WithPrivateData<IDXGIAdapter3> {
 public:
     AdapterImpl(FactoryImpl* factory, UINT index, AdapterScript script);
 
-    HRESULT SetPrivateData(REFGUID name, UINT size, const void* data) override {
-        return privateData_.Set(name, size, data);
-    }
-    HRESULT SetPrivateDataInterface(REFGUID name, const IUnknown* object) override {
-        return privateData_.SetInterface(name, object);
-    }
-    HRESULT GetPrivateData(REFGUID name, UINT* size, void* data) override {
-        return privateData_.Get(name, size, data);
-    }
     HRESULT GetParent(REFIID riid, void** parent) override { return factory_->QueryInterface(riid, parent); }
     HRESULT EnumOutputs(UINT, IDXGIOutput** output) override;
     HRESULT GetDesc(DXGI_ADAPTER_DESC* desc) override;
@@ -265,26 +262,16 @@ private:
     UINT index_;
     AdapterScript script_;
     UINT64 reservation_ = 0;
-    PrivateData privateData_;
     LiveCount live_{&LiveObjects::adapters};
 };
 
-class SwapChainImpl final : public ComBase<IDXGISwapChain3> {
+class SwapChainImpl final : public WithPrivateData<IDXGISwapChain3> {
 public:
     SwapChainImpl(FactoryImpl* factory, QueueImpl* queue, HWND window, const DXGI_SWAP_CHAIN_DESC1& desc);
     ~SwapChainImpl() override;
     // Makes the back buffers; false when memory runs out.
     bool CreateBuffers();
 
-    HRESULT SetPrivateData(REFGUID name, UINT size, const void* data) override {
-        return privateData_.Set(name, size, data);
-    }
-    HRESULT SetPrivateDataInterface(REFGUID name, const IUnknown* object) override {
-        return privateData_.SetInterface(name, object);
-    }
-    HRESULT GetPrivateData(REFGUID name, UINT* size, void* data) override {
-        return privateData_.Get(name, size, data);
-    }
     HRESULT GetParent(REFIID riid, void** parent) override;
     HRESULT GetDevice(REFIID riid, void** device) override;
     HRESULT Present(UINT syncInterval, UINT flags) override;
@@ -336,29 +323,15 @@ private:
     UINT current_ = 0;
     UINT presentCount_ = 0;
     DXGI_RGBA background_{0.0f, 0.0f, 0.0f, 1.0f};
-    PrivateData privateData_;
     LiveCount live_{&LiveObjects::swapChains};
 };
 
 // [SECTION] Direct3D 12: device and its children ---------------------------------
 
-class DeviceImpl final : public ComBase<ID3D12Device> {
+class DeviceImpl final : public NamedObject<ID3D12Device> {
 public:
     explicit DeviceImpl(AdapterImpl* adapter);
 
-    HRESULT GetPrivateData(REFGUID guid, UINT* size, void* data) override {
-        return privateData_.Get(guid, size, data);
-    }
-    HRESULT SetPrivateData(REFGUID guid, UINT size, const void* data) override {
-        return privateData_.Set(guid, size, data);
-    }
-    HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown* object) override {
-        return privateData_.SetInterface(guid, object);
-    }
-    HRESULT SetName(LPCWSTR name) override {
-        name_ = name != nullptr ? name : L"";
-        return S_OK;
-    }
     UINT GetNodeCount() override { return 1; }
     HRESULT CreateCommandQueue(const D3D12_COMMAND_QUEUE_DESC* desc, REFIID riid, void** queue) override;
     HRESULT CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE type, REFIID riid, void** allocator) override;
@@ -428,8 +401,6 @@ private:
     bool Answers(REFIID riid) const override { return IsAnyOf<ID3D12Object, ID3D12Device>(riid); }
 
     ComRef<AdapterImpl> adapter_;
-    PrivateData privateData_;
-    std::wstring name_;
     LiveCount live_{&LiveObjects::devices};
 };
 
