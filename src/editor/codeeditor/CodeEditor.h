@@ -164,6 +164,8 @@ public:
     EditorLine& InsertLine(int index);
     void DeleteRange(EditorPosition start, EditorPosition end);
     void DeleteSelection();
+    // Records the selected text and its range as what `record` removes.
+    void RecordSelectionRemoval(EditorUndoRecord& record) const;
     void RemoveLine(int index);
     // Removes lines [first, end); the editor always keeps one line.
     void RemoveLines(int first, int end);

@@ -109,9 +109,7 @@ void CodeEditor::EnterCharacter(ImWchar character, bool shift) {
     // Typing over a selection replaces it.
     const bool replacedSelection = HasSelection();
     if (replacedSelection) {
-        record.removed = GetTextRange(state_.selectionStart, state_.selectionEnd);
-        record.removedStart = state_.selectionStart;
-        record.removedEnd = state_.selectionEnd;
+        RecordSelectionRemoval(record);
         DeleteSelection();
     }
 
@@ -172,6 +170,12 @@ void CodeEditor::EnterCharacter(ImWchar character, bool shift) {
 
 // [SECTION] Deleting -----------------------------------------------------------------
 
+void CodeEditor::RecordSelectionRemoval(EditorUndoRecord& record) const {
+    record.removed = GetTextRange(state_.selectionStart, state_.selectionEnd);
+    record.removedStart = state_.selectionStart;
+    record.removedEnd = state_.selectionEnd;
+}
+
 void CodeEditor::Backspace() {
     if (IsEmptyText()) {
         return;
@@ -180,9 +184,7 @@ void CodeEditor::Backspace() {
     record.before = state_;
 
     if (HasSelection()) {
-        record.removed = GetTextRange(state_.selectionStart, state_.selectionEnd);
-        record.removedStart = state_.selectionStart;
-        record.removedEnd = state_.selectionEnd;
+        RecordSelectionRemoval(record);
         DeleteSelection();
     } else {
         const EditorPosition position = GetCursorPosition();
@@ -232,9 +234,7 @@ void CodeEditor::Delete() {
     record.before = state_;
 
     if (HasSelection()) {
-        record.removed = GetTextRange(state_.selectionStart, state_.selectionEnd);
-        record.removedStart = state_.selectionStart;
-        record.removedEnd = state_.selectionEnd;
+        RecordSelectionRemoval(record);
         DeleteSelection();
     } else {
         const EditorPosition position = GetCursorPosition();
@@ -299,9 +299,7 @@ void CodeEditor::Cut() {
         }
     }
     if (HasSelection()) {
-        record.removed = GetTextRange(state_.selectionStart, state_.selectionEnd);
-        record.removedStart = state_.selectionStart;
-        record.removedEnd = state_.selectionEnd;
+        RecordSelectionRemoval(record);
         Copy();
         DeleteSelection();
         record.after = state_;
@@ -321,9 +319,7 @@ void CodeEditor::Paste() {
     record.added = clipboard;  // copied before anything else touches the clipboard buffer
     record.before = state_;
     if (HasSelection()) {
-        record.removed = GetTextRange(state_.selectionStart, state_.selectionEnd);
-        record.removedStart = state_.selectionStart;
-        record.removedEnd = state_.selectionEnd;
+        RecordSelectionRemoval(record);
         DeleteSelection();
     }
     record.addedStart = GetCursorPosition();
