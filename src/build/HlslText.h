@@ -39,7 +39,9 @@ struct HlslFunctionInfo {
 std::vector<HlslFunctionInfo> ScanHlslFunctions(std::string_view text);
 
 // Comments removed (each block comment leaves one space, so the tokens on
-// either side stay apart; an unclosed one drops the rest of the text) and
+// either side stay apart; an unclosed one drops the rest of the text; a
+// line comment ending in a backslash goes on over the next line, as it does
+// for the compiler) and
 // every run of white space collapsed to one space, except that a
 // preprocessor directive keeps its own line: the line breaks before and
 // after a line whose first non-blank character is '#' (and after each

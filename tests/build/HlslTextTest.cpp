@@ -127,6 +127,11 @@ TEST(MinifyHlsl, CommentsAndWhiteSpace) {
         {"empty", "", ""},
         {"comments only", "// one\n/* two */\n  // three", ""},
         {"slash alone", "a / b", "a / b"},
+        {"backslash continues a line comment", "a //\\\nb\nc", "a c"},
+        {"... before CR LF and after blanks", "a // x \\ \t\r\nb\r\nc", "a c"},
+        {"... over several lines", "a // x\\\nb\\\nc\nd", "a d"},
+        {"a backslash before other text does not", "a // x \\ y\nb", "a b"},
+        {"nor one on the next line", "a // x\n\\\nb", "a \\ b"},
     };
     for (const MinifyCase& c : cases) {
         EXPECT_EQ(MinifyHlsl(c.text), c.minified) << c.what;
