@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 using standin::Message;
 using standin::Severity;
@@ -245,6 +246,34 @@ TEST(StandinChildCompile, AStalledOrMissingWorkerIsACompileError) {
 
     // The worker beside this program, for comparison, answers.
     EXPECT_TRUE(standin::CompileHlslInChild(request).success);
+}
+
+// Compiles from several threads at once, crashing ones among them, each get
+// their own answer.
+TEST(StandinChildCompile, ThreadsCompileAtOnce) {
+    constexpr int kThreads = 6;
+    std::vector<standin::CompileOutput> outputs(kThreads * 2);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &outputs] {
+            const std::string good = "float4 main() : SV_Target { return " + std::to_string(t) + "; }";
+            standin::CompileRequest request;
+            request.entry = "main";
+            request.source = t % 2 == 0 ? std::string_view(good) : std::string_view("float4 main(float4){");
+            outputs[static_cast<std::size_t>(t) * 2] = standin::CompileHlslInChild(request);
+            request.source = good;
+            outputs[static_cast<std::size_t>(t) * 2 + 1] = standin::CompileHlslInChild(request);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(outputs[static_cast<std::size_t>(t) * 2].success, t % 2 == 0) << t;
+        EXPECT_TRUE(outputs[static_cast<std::size_t>(t) * 2 + 1].success) << t;
+    }
+    // The same text compiled from different threads gives the same code.
+    EXPECT_EQ(outputs[0].bytecode, outputs[1].bytecode);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // ChildCompile.cpp: the stand-in's compile in a child process: the framed
-// messages between parent and worker, starting and watching the child, and
-// the worker's side.
+// messages between parent and worker, starting, keeping and watching the
+// workers, and the worker's side.
 //
 // [SECTION] Frames
 // [SECTION] Sending and receiving
@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace standin {
@@ -273,6 +275,7 @@ public:
     // nothing else of ours: standard streams on /dev/null, every other
     // descriptor closed, no signal blocked.
     bool Start(const std::string& worker) {
+        program_ = worker;
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
             return false;
@@ -315,12 +318,69 @@ public:
         return true;
     }
 
+    // An idle worker has nothing to say: a readable or hung-up socket means
+    // it has gone away (or is out of step) and must not be used.
+    bool Idle() const {
+        pollfd ready{socket_, POLLIN, 0};
+        return poll(&ready, 1, 0) == 0;
+    }
+
     int socket() const { return socket_; }
+    const std::string& program() const { return program_; }
 
 private:
+    std::string program_;
     pid_t pid_ = -1;
     int socket_ = -1;
 };
+
+// Workers that finished a compile, kept for the next one: a worker pays for
+// starting and for the compiler's first-use set-up once, not per compile.
+class WorkerPool {
+public:
+    // An idle worker of `program`, or a new one; null when none can start.
+    std::unique_ptr<Child> Take(const std::string& program) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto it = idle_.begin(); it != idle_.end();) {
+                if ((*it)->program() != program) {
+                    ++it;
+                    continue;
+                }
+                std::unique_ptr<Child> child = std::move(*it);
+                it = idle_.erase(it);
+                if (child->Idle()) {
+                    return child;
+                }
+            }
+        }
+        auto child = std::make_unique<Child>();
+        if (program.empty() || !child->Start(program)) {
+            return nullptr;
+        }
+        return child;
+    }
+
+    // Keeps a worker whose compile went through; beyond kMaxIdle it ends.
+    void Give(std::unique_ptr<Child> child) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (idle_.size() < kMaxIdle) {
+            idle_.push_back(std::move(child));
+        }
+    }
+
+private:
+    static constexpr std::size_t kMaxIdle = 4;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Child>> idle_;
+};
+
+// Never destroyed: when the program ends, its idle workers read the end of
+// their socket and exit by themselves.
+WorkerPool& Pool() {
+    static WorkerPool* pool = new WorkerPool;
+    return *pool;
+}
 
 // The parent's half of an include: the caller's loader, and the answer.
 std::vector<std::uint8_t> IncludeReply(const CompileRequest& request, const std::vector<std::uint8_t>& payload) {
@@ -339,6 +399,44 @@ std::vector<std::uint8_t> IncludeReply(const CompileRequest& request, const std:
         reply.Text("");
     }
     return reply.Frame(Tag::IncludeReply);
+}
+
+// One compile on `child`: the request, the #include requests it makes, and
+// its result; nullopt when the child stopped, hung or answered out of form.
+std::optional<CompileOutput> Run(Child& child, const CompileRequest& request, Clock::time_point deadline) {
+    Writer writer;
+    writer.Text(request.source);
+    writer.Text(request.sourceName);
+    writer.Text(request.entry);
+    writer.U32(static_cast<std::uint32_t>(request.stage));
+    writer.U8(request.optimize ? 1 : 0);
+    writer.U8(request.debugInfo ? 1 : 0);
+    writer.U8(request.includes ? 1 : 0);
+    if (!SendAll(child.socket(), writer.Frame(Tag::Request), deadline)) {
+        return std::nullopt;
+    }
+
+    std::vector<std::uint8_t> payload;
+    Tag tag = Tag::Result;
+    while (ReceiveFrame(child.socket(), tag, payload, deadline)) {
+        if (tag == Tag::Include) {
+            // The loader's time is the caller's, not the compiler's.
+            const Clock::time_point before = Clock::now();
+            const std::vector<std::uint8_t> reply = IncludeReply(request, payload);
+            deadline += Clock::now() - before;
+            if (!SendAll(child.socket(), reply, deadline)) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        CompileOutput output;
+        Reader reader(payload);
+        if (tag == Tag::Result && ReadOutput(reader, output)) {
+            return output;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -370,54 +468,29 @@ CompileOutput CompileHlslInChild(const CompileRequest& request, const std::strin
     if (request.source.size() > kMaxSource) {
         return Failed("source text too large");
     }
-    Child child;
-    if (workerPath.empty() || !child.Start(workerPath)) {
+    std::unique_ptr<Child> child = Pool().Take(workerPath);
+    if (!child) {
         return Failed("internal compiler error: cannot start the compiler worker '" + workerPath + "'");
     }
-    Clock::time_point deadline = Clock::now() + timeLimit;
-
-    Writer writer;
-    writer.Text(request.source);
-    writer.Text(request.sourceName);
-    writer.Text(request.entry);
-    writer.U32(static_cast<std::uint32_t>(request.stage));
-    writer.U8(request.optimize ? 1 : 0);
-    writer.U8(request.debugInfo ? 1 : 0);
-    writer.U8(request.includes ? 1 : 0);
-    if (!SendAll(child.socket(), writer.Frame(Tag::Request), deadline)) {
-        return Failed(std::string(kCompilerStopped));
+    std::optional<CompileOutput> output = Run(*child, request, Clock::now() + timeLimit);
+    if (!output) {
+        return Failed(std::string(kCompilerStopped));  // `child` is killed on the way out
     }
-
-    std::vector<std::uint8_t> payload;
-    Tag tag = Tag::Result;
-    while (ReceiveFrame(child.socket(), tag, payload, deadline)) {
-        if (tag == Tag::Include) {
-            // The loader's time is the caller's, not the compiler's.
-            const Clock::time_point before = Clock::now();
-            const std::vector<std::uint8_t> reply = IncludeReply(request, payload);
-            deadline += Clock::now() - before;
-            if (!SendAll(child.socket(), reply, deadline)) {
-                break;
-            }
-            continue;
-        }
-        CompileOutput output;
-        Reader reader(payload);
-        if (tag == Tag::Result && ReadOutput(reader, output)) {
-            return output;
-        }
-        break;
-    }
-    return Failed(std::string(kCompilerStopped));
+    Pool().Give(std::move(child));
+    return std::move(*output);
 }
 
 // [SECTION] Worker
 
-int ServeCompile(int socket) {
+namespace {
+
+// Serves one request; false when there is none (the parent has gone) or the
+// exchange failed.
+bool ServeOne(int socket) {
     Tag tag = Tag::Request;
     std::vector<std::uint8_t> payload;
     if (!ReceiveFrame(socket, tag, payload, std::nullopt) || tag != Tag::Request) {
-        return 2;
+        return false;
     }
     Reader reader(payload);
     std::string source;
@@ -430,7 +503,7 @@ int ServeCompile(int socket) {
         !reader.U32(stage) || !reader.U8(optimize) || !reader.U8(debugInfo) || !reader.U8(includes) ||
         !reader.AtEnd() || stage < static_cast<std::uint32_t>(ShaderStage::Vertex) ||
         stage > static_cast<std::uint32_t>(ShaderStage::Domain)) {
-        return 2;
+        return false;
     }
     request.source = source;
     request.stage = static_cast<ShaderStage>(stage);
@@ -459,7 +532,15 @@ int ServeCompile(int socket) {
     const CompileOutput output = CompileHlsl(request);
     Writer writer;
     WriteOutput(writer, output);
-    return SendAll(socket, writer.Frame(Tag::Result), std::nullopt) ? 0 : 2;
+    return SendAll(socket, writer.Frame(Tag::Result), std::nullopt);
+}
+
+}  // namespace
+
+int ServeCompile(int socket) {
+    while (ServeOne(socket)) {
+    }
+    return 0;
 }
 
 }  // namespace standin

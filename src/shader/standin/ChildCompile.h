@@ -5,9 +5,12 @@
 //
 // The child is our small worker program beside the library: the parent sends
 // the request over a socket, answers the child's #include requests with the
-// caller's loader, and reads back the bytecode and messages. A child that
+// caller's loader, and reads back the bytecode and messages. A worker that
 // dies, hangs past the time limit or answers out of form gives a failed
-// compile with the error kCompilerStopped.
+// compile with the error kCompilerStopped and is killed. A worker whose
+// compile went through is kept for the next compile (a few at most), so
+// that only the first compile pays for starting it and for the compiler's
+// set-up; when the program ends, its idle workers end too.
 #pragma once
 
 #include "HlslCompiler.h"
@@ -32,16 +35,17 @@ inline constexpr int kWorkerSocket = 3;
 std::string WorkerBesideLibrary();
 
 // Compiles `request` in a child running the worker beside the library, within
-// kCompileTimeLimit. Thread safety: any thread, several at once (each compile
-// has a child of its own).
+// kCompileTimeLimit. Thread safety: any thread, several at once (a worker
+// serves one compile at a time).
 CompileOutput CompileHlslInChild(const CompileRequest& request);
 
 // The same with another worker program and time limit.
 CompileOutput CompileHlslInChild(const CompileRequest& request, const std::string& workerPath,
                                  std::chrono::milliseconds timeLimit);
 
-// The worker's side: reads one request from `socket`, compiles it in this
-// process and writes the result back. Returns the worker's exit code.
+// The worker's side: reads requests from `socket`, compiles each in this
+// process and writes the result back, until the parent closes the socket.
+// Returns the worker's exit code.
 int ServeCompile(int socket);
 
 }  // namespace standin

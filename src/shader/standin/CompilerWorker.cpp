@@ -1,6 +1,6 @@
 // CompilerWorker.cpp: the compiler stand-in's worker program. The library
-// starts it for every compile, with the socket to its parent as descriptor 3;
-// it compiles one request and exits, so a compiler crash ends only this
+// starts it with the socket to its parent as descriptor 3 and sends it
+// compiles until it closes the socket, so a compiler crash ends only this
 // process.
 #include "ChildCompile.h"
 
