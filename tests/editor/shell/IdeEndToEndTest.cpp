@@ -27,7 +27,12 @@ protected:
         fs::create_directories(program_);
         fs::copy_file(QUORVALIN_IDE_BINARY, program_ / "QuorvalinIIDE");
         fs::copy(built / "editor_assets", program_ / "editor_assets", fs::copy_options::recursive);
-        fs::copy_file(built / "libdxcompiler.so", program_ / "libdxcompiler.so");
+        // The compiler stand-in library and the worker it compiles in.
+        for (const char* file : {"libdxcompiler.so", "dxcompiler_worker"}) {
+            if (fs::exists(built / file)) {
+                fs::copy_file(built / file, program_ / file);
+            }
+        }
     }
 
     ProgramRun Run(std::map<std::string, std::string> extra = {}) {
