@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
-struct ScenePresetEntry {
+// One shader preset.
+struct PresetEntry {
+    std::string displayName;  // made from the file stem
+    std::string source;       // the file's HLSL text
+    std::string filePath;
     std::string id;           // the file stem
-    std::string displayName;
-    std::string source;
 };
 
 void SetPresetRoots(const std::string& workspaceFolder, const std::string& applicationRoot);
 void RefreshPresetLibrary();
 // The "scenes" entries in library order.
-std::vector<ScenePresetEntry> ScenePresets();
+std::vector<PresetEntry> ScenePresets();
 // The source of the "scenes" preset whose id equals `id` exactly; empty when none.
 std::string ScenePresetSource(const std::string& id);

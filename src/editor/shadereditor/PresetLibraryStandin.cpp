@@ -4,8 +4,8 @@
 
 namespace {
 
-std::vector<ScenePresetEntry>& Entries() {
-    static std::vector<ScenePresetEntry> entries;
+std::vector<PresetEntry>& Entries() {
+    static std::vector<PresetEntry> entries;
     return entries;
 }
 
@@ -13,7 +13,7 @@ std::vector<ScenePresetEntry>& Entries() {
 
 namespace preset_standin {
 
-void SetScenePresets(std::vector<ScenePresetEntry> entries) {
+void SetScenePresets(std::vector<PresetEntry> entries) {
     Entries() = std::move(entries);
 }
 
@@ -32,12 +32,12 @@ void RefreshPresetLibrary() {
     ++preset_standin::Calls().refreshes;
 }
 
-std::vector<ScenePresetEntry> ScenePresets() {
+std::vector<PresetEntry> ScenePresets() {
     return Entries();
 }
 
 std::string ScenePresetSource(const std::string& id) {
-    for (const ScenePresetEntry& entry : Entries()) {
+    for (const PresetEntry& entry : Entries()) {
         if (entry.id == id) {
             return entry.source;
         }

@@ -12,7 +12,7 @@ struct Record {
     int refreshes = 0;
 };
 
-void SetScenePresets(std::vector<ScenePresetEntry> entries);
+void SetScenePresets(std::vector<PresetEntry> entries);
 Record& Calls();
 
 }  // namespace preset_standin

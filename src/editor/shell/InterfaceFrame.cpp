@@ -34,6 +34,20 @@ void QuorvalinIDE::AppendConsoleLine(const std::string& text) {
     }
 }
 
+void QuorvalinIDE::SelectScene(int) {}
+
+void QuorvalinIDE::SelectPostEffect() {}
+
+void QuorvalinIDE::SelectComputeEffect() {}
+
+void QuorvalinIDE::PushCodeFont() {}
+
+void QuorvalinIDE::PopCodeFont() {}
+
+float QuorvalinIDE::NumericFieldWidth(float width) {
+    return width;
+}
+
 void QuorvalinIDE::PollBuildCompletion() {
     if (build.running && build.finished.load(std::memory_order_acquire)) {
         build.running = false;

@@ -46,6 +46,16 @@ public:
     void RecordUiAndPreview(ID3D12GraphicsCommandList* list);
     void AppendConsoleLine(const std::string& text);
     void PollBuildCompletion();
+    void SelectScene(int index);
+    void SelectPostEffect();
+    void SelectComputeEffect();
+    void PushCodeFont();
+    void PopCodeFont();
+    float NumericFieldWidth(float width);
+    // Dock layout and mode panels (shell/DockLayout.cpp).
+    void DrawDemoLayout();
+    void DrawSceneLayout();
+    void DrawPostFxLayout();
     void SetFrameDelta(float seconds) { frameDelta_ = seconds; }
 
     // [SECTION] Menu and title bar (shell/MainMenu.cpp) ----------------------------
@@ -97,6 +107,11 @@ public:
     // [SECTION] Code editors and snippets (subsystem 4) -------------------------------
     void ConfigureCodeEditors();
     void LoadSnippets();
+    ImFont* CodeFontForStep(int step);
+    void DrawShaderEditor();
+    void DrawShaderCodeEditor();
+    void DrawDiagnostics();
+    void DrawSnippets();
 
     // [SECTION] Workbench (subsystem 5) -----------------------------------------------
     TrackEntry& GetOrCreateTrackEntry(int row);

@@ -56,14 +56,14 @@ TEST(IdeObject, StartsWithTheDefaultsOfANewProject) {
 TEST(IdeObject, TheDefaultSceneComesFromTheScenePresets) {
     IdeFolders folders;
     struct Case {
-        std::vector<ScenePresetEntry> presets;
+        std::vector<PresetEntry> presets;
         const char* name;
         const char* code;
     };
     const Case cases[] = {
-        {{{"plasma", "Plasma", "p()"}, {"hello_world", "Hello!", "hw()"}}, "Hello World", "hw()"},
-        {{{"plasma", "Plasma", "p()"}, {"Hello_World", "Hello!", "hw()"}}, "Plasma", "p()"},
-        {{{"blank", "Blank", ""}, {"plasma", "Plasma", "p()"}}, "Empty Scene", ""},
+        {{{"Plasma", "p()", "", "plasma"}, {"Hello!", "hw()", "", "hello_world"}}, "Hello World", "hw()"},
+        {{{"Plasma", "p()", "", "plasma"}, {"Hello!", "hw()", "", "Hello_World"}}, "Plasma", "p()"},
+        {{{"Blank", "", "", "blank"}, {"Plasma", "p()", "", "plasma"}}, "Empty Scene", ""},
         {{}, "Empty Scene", ""},
     };
     for (const Case& c : cases) {
