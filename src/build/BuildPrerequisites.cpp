@@ -37,21 +37,21 @@ bool FindDxcompiler(const fs::path& /*resolvedRoot*/) {
 
 PrerequisiteLookups DefaultPrerequisiteLookups(const BuildHost& host) {
     PrerequisiteLookups lookups;
-    lookups.visualStudio = [&host](const fs::path&) { return HasCompilerTools(host); };
-    lookups.windowsSdk = [&host](const fs::path& root) {
+    lookups.visualStudio = [host](const fs::path&) { return HasCompilerTools(host); };
+    lookups.windowsSdk = [host](const fs::path& root) {
         std::string bundleRoot;
         return HasPlatformSdkHeaders(host) || DetectWindowsSdk(root, bundleRoot);
     };
-    lookups.cmake = [&host](const fs::path&) {
+    lookups.cmake = [host](const fs::path&) {
         return IsOnPath(platform::CMakeProgramName(), host) ||
                EntryExists(host.locations.defaultCMake);
     };
     lookups.dxc = [](const fs::path& root) { return FindDxcompiler(root); };
-    lookups.crinkler = [&host](const fs::path& root) {
+    lookups.crinkler = [host](const fs::path& root) {
         std::string crinklerPath;
         return FindCrinkler(root, crinklerPath, host);
     };
-    lookups.ninja = [&host](const fs::path&) {
+    lookups.ninja = [host](const fs::path&) {
         return IsOnPath(platform::NinjaProgramName(), host);
     };
     return lookups;
