@@ -104,7 +104,8 @@ BuildPrerequisites CheckBuildPrerequisites(const std::string& appRoot, BuildMode
         if (crinkled) {
             required.push_back("Crinkler (crinkler.exe)");
             guidance.push_back("See README-CRINKLER.txt for setup instructions.");
-            guidance.push_back("Set QUORVALIN_CRINKLER or CRINKLER_PATH to crinkler.exe (or its folder).");
+            guidance.push_back(
+                "Set QUORVALIN_CRINKLER or CRINKLER_PATH to crinkler.exe (or its folder).");
         } else {
             optional.push_back("Crinkler (optional, for size-optimized builds)");
             guidance.push_back(
