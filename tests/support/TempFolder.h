@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace testing_support {
@@ -25,8 +26,11 @@ public:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
+        // A token per process keeps two test runs on one machine (other
+        // checkouts, other build trees) out of each other's folders.
+        static const std::string run = std::to_string(std::random_device{}());
         path_ = std::filesystem::temp_directory_path() /
-                (name + "-" + std::to_string(counter++));
+                (name + "-" + run + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
