@@ -11,8 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
+
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -26,11 +27,10 @@ public:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        // A token per process keeps two test runs on one machine (other
-        // checkouts, other build trees) out of each other's folders.
-        static const std::string run = std::to_string(std::random_device{}());
+        // The process id keeps two test runs on one machine (two checkouts,
+        // or ctest's parallel jobs) out of each other's folders.
         path_ = std::filesystem::temp_directory_path() /
-                (name + "-" + run + "-" + std::to_string(counter++));
+                (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
