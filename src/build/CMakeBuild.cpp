@@ -52,8 +52,10 @@ CommandLines MakeCommandLines(ScriptDialect dialect, const CMakeBuildInputs& in,
     return lines;
 }
 
+// The file name after the last '\\' or '/', lower-cased (ASCII), whatever the host's separator.
 std::string LowerFileName(const std::string& path) {
-    std::string name = PathToUtf8(PathFromUtf8(path).filename());
+    const std::size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name;

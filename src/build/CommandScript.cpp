@@ -45,7 +45,10 @@ bool Exists(const fs::path& path) {
 
 std::string QuoteScriptPath(ScriptDialect dialect, std::string_view path) {
     if (dialect == ScriptDialect::WindowsBatch) {
-        return "\"" + DoublePercents(path) + "\"";
+        std::string out = "\"";
+        out += DoublePercents(path);
+        out += '"';
+        return out;
     }
     std::string out = "'";
     for (char c : path) {
