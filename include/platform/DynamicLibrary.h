@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +25,12 @@ using LibraryFunction = void (*)();
 // The platform's file name for a library: "dxcompiler" gives "dxcompiler.dll"
 // on Windows and "libdxcompiler.so" on POSIX hosts.
 std::string LibraryFileName(std::string_view baseName);
+
+// The full paths LoadProgramLibrary tries for `baseName`, in its order: the
+// program's folder and, on Windows, the system folder (or only the test
+// folder of OverrideLibraryFolder). Lets a caller ask whether the library is
+// where it would be loaded from without loading it.
+std::vector<std::filesystem::path> ProgramLibraryPaths(std::string_view baseName);
 
 // Loads the library `baseName` (see LibraryFileName) by full path from the
 // program's folder; on Windows, when it is not there, from the system folder.

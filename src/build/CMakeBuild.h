@@ -35,7 +35,7 @@ struct CMakeBuildInputs {
     std::filesystem::path sourceTree;
     std::filesystem::path buildFolder;
     std::filesystem::path appRoot;
-    ScriptSdkBundle sdk;
+    WindowsSdkBundle sdk;
     BuildMode mode = BuildMode::Release;
     // The shell dialect's generator: Ninja when the host has it, else Unix
     // Makefiles. Unused by the batch dialect.

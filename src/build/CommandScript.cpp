@@ -99,7 +99,7 @@ std::string BuildCommandScript(ScriptDialect dialect, const CommandEnvironment& 
     script += "call \"" + DoublePercents(DoublePercents(environment.vcvarsScriptPath)) + "\"" +
               std::string(vcvarsArguments) + " >nul\n";
     script += "if errorlevel 1 exit /b %errorlevel%\n";
-    const ScriptSdkBundle& sdk = environment.sdk;
+    const WindowsSdkBundle& sdk = environment.sdk;
     if (sdk.found) {
         const char* arch = environment.x86 ? "x86" : "x64";
         std::string root = BatchPathText(sdk.root);

@@ -7,7 +7,8 @@
 // Running a script is CommandRunner.h's job.
 #pragma once
 
-#include "platform/CommandShell.h"
+#include "build/WindowsSdkDiscovery.h"
+#include "build/platform/CommandShell.h"
 #include "platform/Process.h"
 
 #include <cstdint>
@@ -18,23 +19,12 @@
 
 using platform::ScriptDialect;
 
-// The SDK folders a developer environment points the compiler at (a local
-// Windows SDK bundle), as found by the SDK lookup.
-struct ScriptSdkBundle {
-    bool found = false;
-    std::filesystem::path root;
-    std::filesystem::path includeFolder;
-    std::filesystem::path libraryFolder;
-    std::filesystem::path toolFolder;
-    std::string version;
-};
-
 // How BuildCommandScript wraps a command. Read anew at every call, so the
 // caller may change it between retries.
 struct CommandEnvironment {
     bool useVcvars = false;        // run inside a Visual Studio developer environment
     std::string vcvarsScriptPath;  // vcvars64.bat, vcvars32.bat or vcvarsall.bat; empty: none
-    ScriptSdkBundle sdk;
+    WindowsSdkBundle sdk;  // a local SDK bundle; ignored unless found
     bool x86 = false;  // the SDK's x86 library and tool folders rather than x64
 };
 

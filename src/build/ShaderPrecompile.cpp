@@ -8,11 +8,11 @@
 
 #include "build/HlslText.h"
 #include "build/MicroModules.h"
+#include "build/OutputArtifact.h"
 #include "build/ShaderWrapper.h"
 #include "build/Ubershader.h"
 #include "core/PathText.h"
 #include "core/Transitions.h"
-#include "platform/FileSystem.h"
 #include "shader/ShaderSource.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ bool WriteEntry(const fs::path& stage, const std::string& entry, const std::vect
                 ExtraFileList& extraFiles, const BuildLogCallback& log) {
     const fs::path file = stage / PathFromUtf8(entry);
     std::string error;
-    if (!WriteStageFile(file, bytes, error)) {
+    if (!WriteBinaryFile(file, bytes, error)) {
         log("Error: " + error);
         return false;
     }
@@ -280,19 +280,6 @@ bool PrecompileMicro(Project& project, const fs::path& stage, ExtraFileList& ext
 }
 
 }  // namespace
-
-bool WriteStageFile(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::error_code ignored;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), ignored);
-    }
-    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!platform::WriteFileReplacing(path, view, nullptr)) {
-        error = "Failed to write: " + PathToUtf8(path);
-        return false;
-    }
-    return true;
-}
 
 bool PrecompileShaders(Project& project, const fs::path& stageFolder, ExtraFileList& extraFiles, bool micro,
                        const KeepEntrypointMap& keepEntrypoints, ShaderCompilerSeam& compiler,

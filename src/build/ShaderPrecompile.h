@@ -4,7 +4,7 @@
 //
 // The compiler sits behind ShaderCompilerSeam (the real one is a DxcContext
 // loaded for this step and released when it ends), so tests can make any
-// compile fail. Files go through WriteStageFile, which replaces safely.
+// compile fail. Files go through WriteBinaryFile, which replaces safely.
 #pragma once
 
 #include "build/BuildRequest.h"
@@ -49,10 +49,6 @@ struct PrecompileOutcome {
     // and were replaced by the magenta placeholder.
     int placeholderModules = 0;
 };
-
-// Writes `bytes` to `path`, creating its folder; replaces an existing file
-// only once the new one is complete. False with "Failed to write: " + path.
-bool WriteStageFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string& error);
 
 // Compiles and writes the shaders of `project` into `stageFolder`, appending
 // each written file to `extraFiles` (an entry name already listed is not

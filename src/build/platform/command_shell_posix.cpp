@@ -1,6 +1,6 @@
 // command_shell_posix.cpp: the POSIX stand-in of the command interpreter
 // facts: /bin/sh reads UTF-8 shell scripts, and there is no PowerShell.
-#include "platform/CommandShell.h"
+#include "build/platform/CommandShell.h"
 
 #include <time.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // command_shell_win32.cpp: cmd.exe and PowerShell by their full paths in the
 // system folder, and batch text converted to the OEM code page that cmd.exe
 // reads a batch file in.
-#include "platform/CommandShell.h"
+#include "build/platform/CommandShell.h"
 
 #include <windows.h>
 
