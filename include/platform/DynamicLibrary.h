@@ -32,6 +32,12 @@ std::string LibraryFileName(std::string_view baseName);
 // where it would be loaded from without loading it.
 std::vector<std::filesystem::path> ProgramLibraryPaths(std::string_view baseName);
 
+// The base names (see LibraryFileName) of the shader compiler's libraries
+// that ship beside a program, main library first: "dxcompiler" and "dxil" (the
+// validator it loads) on Windows; "dxcompiler" alone on POSIX hosts, whose
+// stand-in has no companion.
+std::vector<std::string> ShaderCompilerLibraries();
+
 // Loads the library `baseName` (see LibraryFileName) by full path from the
 // program's folder; on Windows, when it is not there, from the system folder.
 // The library's own dependencies are resolved from its folder and the system

@@ -59,6 +59,10 @@ std::string LibraryFileName(std::string_view baseName) {
     return std::string(baseName) + ".dll";
 }
 
+std::vector<std::string> ShaderCompilerLibraries() {
+    return {"dxcompiler", "dxil"};
+}
+
 std::vector<fs::path> ProgramLibraryPaths(std::string_view baseName) {
     const fs::path name = PathFromUtf8(LibraryFileName(baseName));
     std::vector<fs::path> files;
