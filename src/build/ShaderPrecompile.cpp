@@ -243,7 +243,10 @@ bool PrecompileMicro(Project& project, const fs::path& stage, ExtraFileList& ext
     std::vector<std::vector<std::uint8_t>> blobs(table.sources.size());
     for (std::size_t d = 0; d < table.sources.size(); ++d) {
         const bool named = d < table.entryPoints.size() && !table.entryPoints[d].empty();
-        const std::string entry = named ? table.entryPoints[d] : "s" + std::to_string(d);
+        std::string entry = named ? table.entryPoints[d] : std::string("s");
+        if (!named) {
+            entry += std::to_string(d);
+        }
         const std::string source = WrapShaderSource(combined, noDeclarations, combinedChannels, entry);
         if (CompileModule(compiler, log, source, L"micro_ubershader.hlsl", blobs[d])) {
             continue;
