@@ -267,3 +267,103 @@ TEST(CMakeBuild, ShellDialectNamesItsGeneratorAndQuotesInSingleQuotes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Tail(const std::vector<std::string>& log, std::size_t n) {
+    return std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(std::min(n, log.size())), log.end());
+}
+
+TEST(CMakeBuild, PinnedBuildRetriesWithTheDefaultToolset) {
+    Fixture f(true);
+    f.lookups.findVcvarsall = [] { return std::string("C:\\VS\\vcvarsall.bat"); };
+    f.lookups.hasMsvcToolset = [](const std::string&, const std::string&) { return true; };
+    FakeRunner runner(ScriptDialect::WindowsBatch, {true, false, true});
+    EXPECT_TRUE(f.Run(runner));
+    const std::vector<std::string> expected = {
+        "Command: " + runner.runs[1],
+        "Build failed with pinned MSVC toolset; retrying with default toolset environment.",
+        "Retry Build Command: " + runner.runs[2], "Build succeeded with default MSVC toolset environment."};
+    EXPECT_EQ(Tail(f.log, 4), expected);
+    EXPECT_NE(runner.runs[1].find("vcvarsall.bat\" x86 -vcvars_ver=14.29 >nul"), std::string::npos);
+    EXPECT_NE(runner.runs[2].find("vcvarsall.bat\" x86 >nul"), std::string::npos);
+}
+
+TEST(CMakeBuild, PinWithoutVcvarsallWarnsAndConfigureGivesUp) {
+    Fixture f(true);
+    f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
+    f.lookups.hasMsvcToolset = [](const std::string&, const std::string&) { return true; };
+    FakeRunner runner(ScriptDialect::WindowsBatch, {false, false});
+    EXPECT_FALSE(f.Run(runner));
+    const std::vector<std::string> expected = {
+        "Using x86 MSVC environment (vcvars32).",
+        "Crinkler: using MSVC v142 toolset (14.29)",
+        "Warning: vcvarsall.bat not found; pinned toolset may fail with current vcvars script.",
+        "MSVC environment: vcvars32",
+        kSep,
+        "[1/6] Configure CMake",
+        "Command: " + runner.runs[0],
+        "CMake configure failed with pinned MSVC toolset; retrying with default toolset.",
+        "Retry Command: " + runner.runs[1],
+        "CMake Configuration Failed.",
+    };
+    EXPECT_EQ(f.log, expected);
+    EXPECT_NE(runner.runs[0].find("call \"C:\\VS\\vcvars32.bat\" -vcvars_ver=14.29 >nul"), std::string::npos);
+}
+
+TEST(CMakeBuild, UnpinnedConfigureFallsBackToVcvarsall) {
+    Fixture f(true);
+    f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
+    f.lookups.findVcvarsall = [] { return std::string("C:\\VS\\vcvarsall.bat"); };
+    FakeRunner runner(ScriptDialect::WindowsBatch, {false, true, true});
+    EXPECT_TRUE(f.Run(runner));
+    EXPECT_EQ(f.log[1], "Crinkler: using default x86 toolset with vcvars32.");
+    const std::vector<std::string> expected = {
+        "Command: " + runner.runs[0],
+        "vcvars32 configure failed; retrying with vcvarsall.bat x86.",
+        "Fallback Command: " + runner.runs[1],
+        "CMake configure succeeded with vcvarsall.bat x86 fallback.",
+        "MSVC environment: vcvarsall x86",
+        kSep,
+    };
+    EXPECT_EQ(std::vector<std::string>(f.log.begin() + 5, f.log.begin() + 11), expected);
+    EXPECT_NE(runner.runs[1].find("call \"C:\\VS\\vcvarsall.bat\" x86 >nul"), std::string::npos);
+    // The build keeps the environment the configure ended with.
+    EXPECT_NE(runner.runs[2].find("call \"C:\\VS\\vcvarsall.bat\" x86 >nul"), std::string::npos);
+}
+
+TEST(CMakeBuild, UnrecoveredCrinkledBuildEndsWithoutDebugAndTheStandardLinker) {
+    Fixture f(true);
+    f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
+    // configure, build, conservative configure fails, linker configure, linker build fails
+    FakeRunner runner(ScriptDialect::WindowsBatch, {true, false, false, true, false});
+    EXPECT_FALSE(f.Run(runner));
+    EXPECT_FALSE(f.profile.useCrinkler);
+    const std::vector<std::string> expected = {
+        "Crinkler link failed for MicroPlayer. Retrying with conservative Crinkler settings.",
+        "Retry Configure Command: " + runner.runs[2],
+        "Crinkler link failed. Retrying with standard MSVC linker.",
+        "Fallback Configure Command: " + runner.runs[3],
+        "Fallback Build Command: " + runner.runs[4],
+        "Build Failed in Crinkled mode and fallback did not recover.",
+    };
+    EXPECT_EQ(Tail(f.log, 6), expected);
+}
+
+TEST(CMakeBuild, CacheRewriteFailuresEndTheBuild) {
+    for (bool bundled : {true, false}) {
+        Fixture f(true);
+        f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
+        if (bundled) {
+            f.lookups.findBundledCrinklerFallback = [](const std::filesystem::path&, const std::filesystem::path&,
+                                                       bool) { return std::string("C:\\other\\crinkler.exe"); };
+        }
+        f.cache.cachePath = f.temp / "missing/quorvalin_build_config.cmake";
+        FakeRunner runner(ScriptDialect::WindowsBatch, {true, false, false});
+        EXPECT_FALSE(f.Run(runner));
+        EXPECT_EQ(f.log.back(), bundled ? "Error: Failed to update CMake initial cache for bundled Crinkler fallback."
+                                        : "Error: Failed to update CMake initial cache for fallback build.");
+    }
+}
+
+}  // namespace
