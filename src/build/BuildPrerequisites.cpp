@@ -37,21 +37,21 @@ bool FindDxcompiler(const fs::path& /*resolvedRoot*/) {
 
 PrerequisiteLookups DefaultPrerequisiteLookups(const BuildHost& host) {
     PrerequisiteLookups lookups;
-    lookups.visualStudio = [&host](const fs::path&) { return HasCompilerTools(host); };
-    lookups.windowsSdk = [&host](const fs::path& root) {
+    lookups.visualStudio = [host](const fs::path&) { return HasCompilerTools(host); };
+    lookups.windowsSdk = [host](const fs::path& root) {
         std::string bundleRoot;
         return HasPlatformSdkHeaders(host) || DetectWindowsSdk(root, bundleRoot);
     };
-    lookups.cmake = [&host](const fs::path&) {
+    lookups.cmake = [host](const fs::path&) {
         return IsOnPath(platform::CMakeProgramName(), host) ||
                EntryExists(host.locations.defaultCMake);
     };
     lookups.dxc = [](const fs::path& root) { return FindDxcompiler(root); };
-    lookups.crinkler = [&host](const fs::path& root) {
+    lookups.crinkler = [host](const fs::path& root) {
         std::string crinklerPath;
         return FindCrinkler(root, crinklerPath, host);
     };
-    lookups.ninja = [&host](const fs::path&) {
+    lookups.ninja = [host](const fs::path&) {
         return IsOnPath(platform::NinjaProgramName(), host);
     };
     return lookups;
@@ -104,7 +104,8 @@ BuildPrerequisites CheckBuildPrerequisites(const std::string& appRoot, BuildMode
         if (crinkled) {
             required.push_back("Crinkler (crinkler.exe)");
             guidance.push_back("See README-CRINKLER.txt for setup instructions.");
-            guidance.push_back("Set QUORVALIN_CRINKLER or CRINKLER_PATH to crinkler.exe (or its folder).");
+            guidance.push_back(
+                "Set QUORVALIN_CRINKLER or CRINKLER_PATH to crinkler.exe (or its folder).");
         } else {
             optional.push_back("Crinkler (optional, for size-optimized builds)");
             guidance.push_back(

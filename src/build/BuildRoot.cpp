@@ -99,10 +99,15 @@ bool PrepareBuildRoot(const fs::path& root, const BuildLogCallback& log, std::st
         if (folder && EntryExists(q / kBuildRootMarker)) {
             const std::string name = PathToUtf8(q.filename());
             const fs::path parent = ParentFolder(q);
-            fs::path candidate = parent / PathFromUtf8(name + "_prev_" + FormatBuildTimestamp(host.clock));
+            // <name>_prev_<stamp>, then _1, _2... while taken: never overwrite
+            // an earlier retired root.
+            auto retiredName = [&](const std::string& suffix) {
+                return parent /
+                       PathFromUtf8(name + "_prev_" + FormatBuildTimestamp(host.clock) + suffix);
+            };
+            fs::path candidate = retiredName("");
             for (unsigned n = 1; EntryExists(candidate); ++n) {
-                candidate = parent / PathFromUtf8(name + "_prev_" + FormatBuildTimestamp(host.clock) +
-                                                  "_" + std::to_string(n));
+                candidate = retiredName("_" + std::to_string(n));
             }
             std::error_code ec;
             fs::rename(q, candidate, ec);

@@ -86,9 +86,8 @@ std::string QuotePowerShellLiteral(const std::string& text) {
 
 bool WriteBinaryFile(const fs::path& filePath, const std::vector<std::uint8_t>& bytes,
                      std::string& error) {
-    return WriteWholeFile(filePath,
-                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                          error);
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return WriteWholeFile(filePath, view, error);
 }
 
 bool WriteTextFile(const fs::path& filePath, const std::string& text, std::string& error) {

@@ -113,8 +113,9 @@ bool StageIsolatedSdkSource(const std::string& appRoot, const fs::path& buildRoo
                             fs::path& isolatedSource, std::string& error) {
     const fs::path tree = FindStandaloneTree(PathFromUtf8(appRoot));
     if (tree.empty()) {
-        error = "Missing standalone source tree for isolated SDK source (searched from app root): " +
-                appRoot;
+        error =
+            "Missing standalone source tree for isolated SDK source (searched from app root): " +
+            appRoot;
         return false;
     }
     isolatedSource = buildRoot / kIsolatedSourceFolder;

@@ -18,5 +18,6 @@ bool HasCompilerTools(const BuildHost& host) {
 
 bool HasPlatformSdkHeaders(const BuildHost& host) {
     std::string includeFolder;
-    return EntryExists(QUORVALIN_DIRECTX_D3D12_HEADER) || HasInstalledWindowsSdk(includeFolder, host);
+    return EntryExists(QUORVALIN_DIRECTX_D3D12_HEADER) ||
+           HasInstalledWindowsSdk(includeFolder, host);
 }

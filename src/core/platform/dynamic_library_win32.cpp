@@ -63,6 +63,10 @@ std::vector<std::string> ShaderCompilerLibraries() {
     return {"dxcompiler", "dxil"};
 }
 
+std::vector<std::string> ShaderCompilerPrograms() {
+    return {};
+}
+
 std::vector<fs::path> ProgramLibraryPaths(std::string_view baseName) {
     const fs::path name = PathFromUtf8(LibraryFileName(baseName));
     std::vector<fs::path> files;
