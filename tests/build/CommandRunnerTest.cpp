@@ -158,3 +158,21 @@ TEST(CommandRunner, HostilePathReachesTheCommandUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandRunner, ScriptTextThatIsNotUtf8IsRefused) {
+    TempFolder temp;
+    FakeHost fake;
+    fake.child = std::make_unique<FakeChild>(fake.clock, 5100, 0);
+    std::vector<std::string> log;
+    EXPECT_FALSE(RunCommand(fake.Make(temp.path()), "echo \xC3\x28", [&log](const std::string& l) { log.push_back(l); }));
+    EXPECT_EQ(log, std::vector<std::string>{"Error: Failed to create temporary command script."});
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+    std::string bytes;
+    EXPECT_TRUE(platform::EncodeScriptText("caf\xC3\xA9 \xF0\x9F\x8E\xB5", bytes));
+    EXPECT_FALSE(platform::EncodeScriptText("\xED\xA0\x80", bytes));  // a surrogate
+    EXPECT_FALSE(platform::EncodeScriptText("\xC0\xAF", bytes));      // overlong '/'
+}
+
+}  // namespace
