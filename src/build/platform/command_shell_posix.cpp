@@ -14,21 +14,30 @@ bool IsValidUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        std::uint32_t minimum = 0;
         if (lead < 0x80) {
             ++i;
             continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, code = lead & 0x1Fu, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code = lead & 0x0Fu, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code = lead & 0x07u, minimum = 0x10000;
-        } else {
+        }
+        // Sequence length, the lead byte's payload bits and the smallest
+        // code point that needs this length.
+        struct Form {
+            unsigned char mask, value;
+            std::size_t length;
+            std::uint32_t minimum;
+        };
+        static constexpr Form kForms[] = {{0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
+        const Form* form = nullptr;
+        for (const Form& candidate : kForms) {
+            if ((lead & candidate.mask) == candidate.value) {
+                form = &candidate;
+            }
+        }
+        if (form == nullptr) {
             return false;
         }
+        const std::size_t length = form->length;
+        const std::uint32_t minimum = form->minimum;
+        std::uint32_t code = lead & static_cast<unsigned char>(~form->mask);
         if (i + length > text.size()) {
             return false;
         }
