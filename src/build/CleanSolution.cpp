@@ -25,6 +25,15 @@ constexpr const char* kOptionalFolders[] = {"src/app/screensaver", "src/app/tiny
 
 bool Export(const BuildOptions& options, const fs::path& stage, bool screensaverWrapper, bool micro,
             bool useCrinkler, bool staticRuntime, const fs::path& folder, std::string& error) {
+    // The folder is deleted first: never when that would take the project
+    // being built (say, a user who kept editing an exported solution) or the
+    // player's sources with it.
+    const fs::path appRoot = PathFromUtf8(options.appRoot);
+    if ((!options.projectPath.empty() && IsPathInsideFolder(PathFromUtf8(options.projectPath), folder)) ||
+        (!appRoot.empty() && IsPathInsideFolder(appRoot, folder))) {
+        error = "Clean solution directory holds the project or the application being built: " + PathToUtf8(folder);
+        return false;
+    }
     std::error_code status;
     fs::remove_all(folder, status);  // whatever stays is overwritten or kept by the copies
     status.clear();
@@ -34,7 +43,7 @@ bool Export(const BuildOptions& options, const fs::path& stage, bool screensaver
         return false;
     }
 
-    const fs::path tree = FindSolutionSourceTree(PathFromUtf8(options.appRoot));
+    const fs::path tree = FindSolutionSourceTree(appRoot);
     if (tree.empty()) {
         error = "Missing source tree for clean solution export.";
         return false;

@@ -20,6 +20,8 @@ std::string CleanSolutionReadme(bool screensaverWrapper, bool micro, bool useCri
 
 // Writes the clean solution for `options` (appRoot already resolved) from
 // the stage folder. `solutionFolder` is set first, before anything can fail.
+// A folder that holds the project file or the application root is left
+// alone and the export fails.
 // Returns false with one message in `error`; never throws. What was written
 // before a failure stays until the next export deletes it.
 bool ExportCleanSolution(const BuildOptions& options, const std::filesystem::path& stageFolder,

@@ -179,3 +179,24 @@ TEST(CleanSolution, FailuresGiveOneMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CleanSolution, NeverDeletesTheProjectBeingBuilt) {
+    Fixture f;
+    // The user kept working in an earlier export and builds from there.
+    const auto folder = f.temp / "root/Intro_solution";
+    testing_support::WriteFile(folder / "assets/shaders/hlsl/scene_0.hlsl", "edited by hand");
+    Project project;
+    project.scenes.emplace_back("A", Scene(0));
+    ASSERT_TRUE(Serializer::SaveProject(project, PathToUtf8(folder / "project.json")));
+    f.options.projectPath = PathToUtf8(folder / "project.json");
+    std::filesystem::path out;
+    std::string error;
+    EXPECT_FALSE(f.Export(false, false, false, true, out, error));
+    EXPECT_EQ(error, "Clean solution directory holds the project or the application being built: " +
+                         PathToUtf8(folder));
+    EXPECT_EQ(testing_support::ReadFile(folder / "assets/shaders/hlsl/scene_0.hlsl"), "edited by hand");
+}
+
+}  // namespace
