@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "Formats.h"
+#include "ShaderBindings.h"
 #include "graphics/headless/HeadlessRuntime.h"
 
 #include <atomic>
@@ -132,6 +133,9 @@ protected:
     PrivateData privateData_;
 };
 
+// `name` in UTF-8 between single quotes, or "(unnamed)" when empty.
+std::string QuotedName(const std::wstring& name);
+
 // ID3D12Object: private data and a debug name.
 template <typename Interface>
 class NamedObject : public WithPrivateData<Interface> {
@@ -140,6 +144,8 @@ public:
         name_ = name != nullptr ? name : L"";
         return S_OK;
     }
+    // The debug name quoted for error messages, or "(unnamed)".
+    std::string DebugName() const { return QuotedName(name_); }
 
 protected:
     std::wstring name_;
@@ -422,6 +428,12 @@ UINT MaxMipLevels(const D3D12_RESOURCE_DESC& desc);
 // one after another with packed rows, in subresource-index order.
 std::vector<SubresourceLayout> PackedLayouts(const D3D12_RESOURCE_DESC& desc, const FormatInfo& format);
 
+// Where one subresource stands on the queue.
+struct SubresourceState {
+    D3D12_RESOURCE_STATES state;
+    bool promotedToRead = false;  // reached a read state implicitly: decays to COMMON after execution
+};
+
 class ResourceImpl final : public DeviceChild<ID3D12Resource> {
 public:
     // Validates the arguments as CreateCommittedResource does and, when they
@@ -450,6 +462,15 @@ public:
     UINT64 Size() const { return size_; }
     std::uint64_t Serial() const { return serial_; }
     ResourceInfo Info() const;
+    bool IsBackBuffer() const { return backBuffer_; }
+    D3D12_HEAP_TYPE HeapType() const { return heap_.Type; }
+    // Buffers and simultaneous-access textures leave COMMON for any state
+    // implicitly and return to it after every ExecuteCommandLists.
+    bool PromotesFreely() const {
+        return IsBuffer() || (desc_.Flags & D3D12_RESOURCE_FLAG_ALLOW_SIMULTANEOUS_ACCESS) != 0;
+    }
+    // The state of each subresource as the queue leaves it (one for a buffer).
+    std::vector<SubresourceState>& States();
 
 private:
     ResourceImpl(DeviceImpl* device, const D3D12_HEAP_PROPERTIES& heap, D3D12_HEAP_FLAGS heapFlags,
@@ -477,6 +498,7 @@ private:
     D3D12_GPU_VIRTUAL_ADDRESS gpuAddress_ = 0;
     std::uint64_t serial_;
     int mapCount_ = 0;
+    std::vector<SubresourceState> states_;
     LiveCount live_{&LiveObjects::resources};
 };
 
@@ -486,7 +508,8 @@ struct Descriptor {
     std::uint64_t resourceSerial = 0;  // 0: no resource (a null view, a CBV or a sampler)
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
     UINT viewDimension = 0;
-    UINT mipSlice = 0;
+    UINT mipSlice = 0;    // the (most detailed) mip level
+    UINT mipCount = 1;    // shader-resource views may span several; UINT_MAX: to the last
     UINT firstSlice = 0;  // array slice, or first depth slice of a 3D view
     UINT sliceCount = 1;
     UINT64 firstElement = 0;  // buffer views
@@ -652,6 +675,11 @@ public:
 
     bool IsOpen() const { return open_; }
     const std::vector<Command>& Commands() const { return commands_; }
+    // The descriptor contents a command took when it was recorded:
+    // render-target and depth views of OMSetRenderTargets (targets first,
+    // the depth view last) and the view of ClearRenderTargetView. An empty
+    // entry stands for a handle that named no such view. Null for other commands.
+    const std::vector<std::optional<Descriptor>>* RecordedViews(std::size_t command) const;
     AllocatorImpl* Allocator() const { return allocator_.Get(); }
 
 private:
@@ -664,6 +692,7 @@ private:
     ComRef<AllocatorImpl> allocator_;
     bool open_ = true;
     std::vector<Command> commands_;
+    std::unordered_map<std::size_t, std::vector<std::optional<Descriptor>>> recordedViews_;
     LiveCount live_{&LiveObjects::commandLists};
 };
 
@@ -721,6 +750,16 @@ public:
 
     HRESULT GetCachedBlob(ID3DBlob** blob) override;
     const PipelineInfo& Info() const { return info_; }
+    // The serialised root signature the pipeline was made with: a list may
+    // set that object or any other with the same serialisation.
+    const std::vector<std::uint8_t>& RootSignatureBytes() const { return rootSignatureBytes_; }
+    // The resources each stage's code uses, by the visibility that reaches
+    // that stage; nothing when some stage's bytecode cannot be read.
+    const std::optional<std::vector<std::pair<D3D12_SHADER_VISIBILITY, ShaderBinding>>>& Bindings() const {
+        return bindings_;
+    }
+    // Whether a draw or dispatch with this pipeline reads root parameter `parameter`.
+    bool Reads(const RootParameterInfo& parameter) const;
 
 private:
     bool Answers(REFIID riid) const override {
@@ -728,6 +767,8 @@ private:
     }
 
     PipelineInfo info_;
+    std::vector<std::uint8_t> rootSignatureBytes_;
+    std::optional<std::vector<std::pair<D3D12_SHADER_VISIBILITY, ShaderBinding>>> bindings_;
     LiveCount live_{&LiveObjects::pipelineStates};
 };
 
@@ -776,12 +817,19 @@ ResourceImpl* FindResource(const ID3D12Resource* resource);
 ResourceImpl* FindResource(std::uint64_t serial);
 Descriptor* FindDescriptor(D3D12_CPU_DESCRIPTOR_HANDLE handle, D3D12_DESCRIPTOR_HEAP_TYPE* type = nullptr);
 Descriptor* FindDescriptor(D3D12_GPU_DESCRIPTOR_HANDLE handle);
+// The heap whose range holds `handle`, with the slot index; null when none.
+DescriptorHeapImpl* FindHeap(D3D12_GPU_DESCRIPTOR_HANDLE handle, UINT* index);
+DescriptorHeapImpl* FindHeap(D3D12_CPU_DESCRIPTOR_HANDLE handle, UINT* index);
+// The live heap behind a pointer the product hands back; null when unknown.
+DescriptorHeapImpl* FindHeap(const ID3D12DescriptorHeap* heap);
 // The buffer whose GPU address range holds `address`, and the offset in it.
 ResourceImpl* FindBuffer(D3D12_GPU_VIRTUAL_ADDRESS address, UINT64* offset);
 
-// Carries out one closed command list on the CPU: clears and copies move
+// Carries out one closed command list on the CPU after checking each
+// command as the debug layer would (CommandChecks.h): clears and copies move
 // bytes, everything else only counts. Misuse goes to the error record.
-void ExecuteCommands(const std::vector<Command>& commands);
+// The serials of resources whose state the list used are added to `touched`.
+void ExecuteCommands(const CommandListImpl& list, std::vector<std::uint64_t>& touched);
 
 // The trace file of QUORVALIN_HEADLESS_TRACE (HeadlessRuntime.h); each does
 // nothing when no trace was asked for.

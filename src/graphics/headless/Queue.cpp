@@ -3,6 +3,7 @@
 // ExecuteCommandLists returns, the work is done, so a fence signalled by the
 // queue afterwards completes at once. Clears and copies write real bytes;
 // draws and dispatches are only counted (no pixels are invented).
+#include "CommandChecks.h"
 #include "Objects.h"
 
 #include "platform/Event.h"
@@ -94,6 +95,7 @@ HRESULT FenceImpl::Signal(UINT64 value) {
 
 void QueueImpl::ExecuteCommandLists(UINT count, ID3D12CommandList* const* lists) {
     Records& records = State().records;
+    std::vector<std::uint64_t> touched;  // resources whose state the lists used
     for (UINT i = 0; i < count && lists != nullptr; ++i) {
         auto* list = dynamic_cast<CommandListImpl*>(lists[i]);
         if (list == nullptr ||
@@ -109,12 +111,13 @@ void QueueImpl::ExecuteCommandLists(UINT count, ID3D12CommandList* const* lists)
             RecordError("ExecuteCommandLists: the list's type does not match the queue's");
             continue;
         }
-        ExecuteCommands(list->Commands());
+        ExecuteCommands(*list, touched);
         TraceExecutedCommands(list->Commands());
         list->Allocator()->lastSubmission = ++TheRegistry().submissions;
         ++records.executedListCount;
         AppendCapped(records.executed, ExecutedList{this, list, list->Commands()});
     }
+    DecayStates(touched, desc_.Type);
 }
 
 HRESULT QueueImpl::Signal(ID3D12Fence* fence, UINT64 value) {
@@ -380,11 +383,9 @@ void FillView(ResourceImpl& resource, const Descriptor& view, const std::uint8_t
     }
 }
 
-void ClearRenderTarget(const cmd::ClearRenderTarget& clear) {
-    D3D12_DESCRIPTOR_HEAP_TYPE type{};
-    const Descriptor* view = FindDescriptor(clear.view, &type);
-    if (view == nullptr || type != D3D12_DESCRIPTOR_HEAP_TYPE_RTV ||
-        view->kind != DescriptorKind::RenderTargetView) {
+// `view`: the render-target view as the list copied it at recording.
+void ClearRenderTarget(const cmd::ClearRenderTarget& clear, const Descriptor* view) {
+    if (view == nullptr) {
         RecordError("ClearRenderTargetView: the handle is not a render-target view");
         return;
     }
@@ -446,25 +447,19 @@ void ClearUnorderedAccess(const cmd::ClearUnorderedAccess& clear) {
     FillView(*resource, *view, element, clear.rects);
 }
 
-void CheckBarriers(const cmd::Barrier& barrier) {
-    for (const D3D12_RESOURCE_BARRIER& entry : barrier.barriers) {
-        if (entry.Type == D3D12_RESOURCE_BARRIER_TYPE_TRANSITION) {
-            if (FindResource(entry.Transition.pResource) == nullptr) {
-                RecordError("ResourceBarrier: transition of an unknown or freed resource");
-            } else if (entry.Transition.StateBefore == entry.Transition.StateAfter) {
-                RecordError("ResourceBarrier: a transition needs two different states");
-            }
-        }
-    }
-}
-
 }  // namespace
 
-void ExecuteCommands(const std::vector<Command>& commands) {
+void ExecuteCommands(const CommandListImpl& list, std::vector<std::uint64_t>& touched) {
     Records& records = State().records;
-    for (const Command& command : commands) {
+    ListChecks checks(list, touched);
+    const std::vector<Command>& commands = list.Commands();
+    for (std::size_t index = 0; index < commands.size(); ++index) {
+        const Command& command = commands[index];
+        checks.Check(index, command);
         if (const auto* clear = std::get_if<cmd::ClearRenderTarget>(&command)) {
-            ClearRenderTarget(*clear);
+            const auto* views = list.RecordedViews(index);
+            const Descriptor* view = views != nullptr && !views->empty() && views->front() ? &*views->front() : nullptr;
+            ClearRenderTarget(*clear, view);
         } else if (const auto* uavClear = std::get_if<cmd::ClearUnorderedAccess>(&command)) {
             ClearUnorderedAccess(*uavClear);
         } else if (const auto* copy = std::get_if<cmd::CopyTextureRegion>(&command)) {
@@ -473,8 +468,6 @@ void ExecuteCommands(const std::vector<Command>& commands) {
             CopyResource(*copyResource);
         } else if (const auto* copyBuffer = std::get_if<cmd::CopyBufferRegion>(&command)) {
             CopyBufferRegion(*copyBuffer);
-        } else if (const auto* barrier = std::get_if<cmd::Barrier>(&command)) {
-            CheckBarriers(*barrier);
         } else if (std::holds_alternative<cmd::Draw>(command) ||
                    std::holds_alternative<cmd::DrawIndexed>(command)) {
             ++records.drawCount;

@@ -282,6 +282,13 @@ ResourceImpl::~ResourceImpl() {
     }
 }
 
+std::vector<SubresourceState>& ResourceImpl::States() {
+    if (states_.empty()) {
+        states_.assign(std::max<std::size_t>(1, layouts_.size()), SubresourceState{initialState_});
+    }
+    return states_;
+}
+
 UINT ResourceImpl::ArraySize() const {
     return desc_.Dimension == D3D12_RESOURCE_DIMENSION_TEXTURE3D ? 1u : desc_.DepthOrArraySize;
 }
