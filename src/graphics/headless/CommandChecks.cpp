@@ -547,7 +547,7 @@ void ListChecks::CheckRenderTargets(const std::string& call) {
             continue;
         }
         const DXGI_FORMAT expected = i < info.numRenderTargets ? info.rtvFormats[i] : DXGI_FORMAT_UNKNOWN;
-        if (view.format != expected) {
+        if (i < info.numRenderTargets && view.format != expected) {
             Fail(call, "render target " + std::to_string(i) + " (resource " + resource->DebugName() + ") has " +
                            FormatName(view.format) + "; pipeline state " + pipeline_->DebugName() + " expects " +
                            FormatName(expected));
