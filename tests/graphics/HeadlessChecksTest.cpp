@@ -1,8 +1,8 @@
 // HeadlessChecksTest.cpp: the headless runtime refuses what the Direct3D 12
 // debug layer refuses. A table of command lists, each one fault away from a
 // right list, must each give their error; the right lists must give none.
-// Also: views copied at recording, state promotion and decay, and pipeline
-// creation against the shaders' bindings.
+// Also: views copied at recording, state promotion and decay, pipeline
+// creation against the shaders' bindings, and deferred execution.
 #include "graphics/GpuDevice.h"
 #include "graphics/headless/HeadlessRuntime.h"
 #include "shader/DxcContext.h"
@@ -556,6 +556,66 @@ TEST_F(HeadlessChecksTest, APipelineNeedsARootSignatureThatBindsWhatItsShadersUs
     desc.pRootSignature = graphicsRoot.Get();
     EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&pipeline)), S_OK);
     EXPECT_EQ(State().records.errors.size(), 1u);
+}
+
+// [SECTION] Deferred execution ------------------------------------------------------
+
+// The queue runs its work when the CPU looks at a fence: a read-back without
+// a wait finds nothing yet, fences complete in order, and a resource released
+// before its last use is known complete is flagged.
+TEST_F(HeadlessChecksTest, WorkRunsWhenTheCpuWaitsAndReleasesInFlightAreFlagged) {
+    ComRef<ID3D12Resource> upload = Buffer(D3D12_HEAP_TYPE_UPLOAD, D3D12_RESOURCE_STATE_GENERIC_READ);
+    ComRef<ID3D12Resource> readback = Buffer(D3D12_HEAP_TYPE_READBACK, D3D12_RESOURCE_STATE_COPY_DEST);
+    upload->SetName(L"Staging");
+    std::uint8_t* bytes = nullptr;
+    ASSERT_EQ(upload->Map(0, nullptr, reinterpret_cast<void**>(&bytes)), S_OK);
+    bytes[0] = 42;
+    upload->Unmap(0, nullptr);
+
+    list->CopyBufferRegion(readback.Get(), 0, upload.Get(), 0, 256);
+    ASSERT_EQ(list->Close(), S_OK);
+    ID3D12CommandList* lists[] = {list.Get()};
+    queue->ExecuteCommandLists(1, lists);
+    ASSERT_EQ(queue->Signal(fence.Get(), 1), S_OK);
+    ASSERT_EQ(queue->Signal(fence.Get(), 2), S_OK);
+    EXPECT_EQ(headless::ReadSubresource(readback.Get(), 0).at(0), 0);  // not run yet
+    EXPECT_EQ(State().records.executedListCount, 0u);
+    EXPECT_EQ(fence->GetCompletedValue(), 2u);  // the CPU looks: both signals, in order
+    EXPECT_EQ(headless::ReadSubresource(readback.Get(), 0).at(0), 42);
+    EXPECT_TRUE(State().records.errors.empty()) << State().records.errors.front();
+
+    // Used by a list whose completion the CPU has not seen: flagged.
+    ASSERT_EQ(allocator->Reset(), S_OK);
+    ASSERT_EQ(list->Reset(allocator.Get(), nullptr), S_OK);
+    list->CopyBufferRegion(readback.Get(), 0, upload.Get(), 0, 256);
+    ASSERT_EQ(list->Close(), S_OK);
+    queue->ExecuteCommandLists(1, lists);
+    ASSERT_EQ(queue->Signal(fence.Get(), 3), S_OK);
+    queue->Wait(fence.Get(), 2);  // the queue runs what it has; the CPU has seen nothing of it
+    upload.Reset();
+    ASSERT_EQ(State().records.errors.size(), 1u);
+    EXPECT_EQ(State().records.errors[0],
+              "ID3D12Resource::Release: resource 'Staging' is destroyed while the GPU may still use it (no fence "
+              "signalled after its last use was seen complete)");
+    EXPECT_EQ(fence->GetCompletedValue(), 3u);
+    readback.Reset();  // its use is now known complete
+    EXPECT_EQ(State().records.errors.size(), 1u);
+}
+
+TEST_F(HeadlessChecksTest, ImmediateExecutionRunsListsAtSubmission) {
+    State().script.immediateExecution = true;
+    ComRef<ID3D12Resource> upload = Buffer(D3D12_HEAP_TYPE_UPLOAD, D3D12_RESOURCE_STATE_GENERIC_READ);
+    ComRef<ID3D12Resource> readback = Buffer(D3D12_HEAP_TYPE_READBACK, D3D12_RESOURCE_STATE_COPY_DEST);
+    std::uint8_t* bytes = nullptr;
+    ASSERT_EQ(upload->Map(0, nullptr, reinterpret_cast<void**>(&bytes)), S_OK);
+    bytes[0] = 7;
+    upload->Unmap(0, nullptr);
+    list->CopyBufferRegion(readback.Get(), 0, upload.Get(), 0, 256);
+    ASSERT_EQ(list->Close(), S_OK);
+    ID3D12CommandList* lists[] = {list.Get()};
+    queue->ExecuteCommandLists(1, lists);
+    EXPECT_EQ(headless::ReadSubresource(readback.Get(), 0).at(0), 7);
+    EXPECT_EQ(State().records.executedListCount, 1u);
 }
 
 }  // namespace

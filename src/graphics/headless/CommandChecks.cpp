@@ -167,8 +167,8 @@ void DecayStates(const std::vector<std::uint64_t>& touched, D3D12_COMMAND_LIST_T
 
 // [SECTION] List checks -------------------------------------------------------
 
-ListChecks::ListChecks(const CommandListImpl& list, std::vector<std::uint64_t>& touched)
-    : list_(list), touched_(touched), listName_(list.DebugName()) {}
+ListChecks::ListChecks(const SubmittedList& list, std::vector<std::uint64_t>& touched)
+    : list_(list), touched_(touched), listName_(list.name) {}
 
 void ListChecks::Fail(const std::string& call, const std::string& text) const {
     RecordError(call + " (command list " + listName_ + "): " + text);
@@ -178,7 +178,8 @@ std::string ListChecks::RootCall(bool compute, const char* graphicsName, const c
     return std::string(compute ? "SetCompute" : "SetGraphics") + (compute ? computeName : graphicsName);
 }
 
-void ListChecks::Touch(const ResourceImpl& resource) {
+void ListChecks::Touch(ResourceImpl& resource) {
+    resource.lastUse = std::max(resource.lastUse, list_.submission);
     if (std::find(touched_.begin(), touched_.end(), resource.Serial()) == touched_.end()) {
         touched_.push_back(resource.Serial());
     }

@@ -19,7 +19,7 @@ namespace headless {
 class ListChecks {
 public:
     // `touched` collects the serials of resources whose state the list used.
-    ListChecks(const CommandListImpl& list, std::vector<std::uint64_t>& touched);
+    ListChecks(const SubmittedList& list, std::vector<std::uint64_t>& touched);
 
     // Checks the list's command number `index` against the bindings so far
     // and the resources' states, records what is wrong and applies the
@@ -72,9 +72,9 @@ private:
     // Require for every subresource a view covers.
     void RequireView(const std::string& call, ResourceImpl& resource, const Descriptor& view,
                      D3D12_RESOURCE_STATES accepted, D3D12_RESOURCE_STATES promoteTo, const std::string& use);
-    void Touch(const ResourceImpl& resource);
+    void Touch(ResourceImpl& resource);
 
-    const CommandListImpl& list_;
+    const SubmittedList& list_;
     std::vector<std::uint64_t>& touched_;
     std::string listName_;
     PipelineStateImpl* pipeline_ = nullptr;

@@ -70,7 +70,9 @@ HRESULT SwapChainImpl::Present(UINT syncInterval, UINT flags) {
     if (FAILED(result) || (flags & DXGI_PRESENT_TEST) != 0) {
         return result;
     }
-    // The debug layer checks the presented buffer's state as the queue leaves it.
+    // The present follows the frame's work on the queue; the debug layer
+    // checks the presented buffer's state as that work leaves it.
+    DrainQueues();
     if (current_ < buffers_.size()) {
         ResourceImpl& buffer = *buffers_[current_].Get();
         const D3D12_RESOURCE_STATES state = buffer.States()[0].state;

@@ -471,6 +471,8 @@ public:
     }
     // The state of each subresource as the queue leaves it (one for a buffer).
     std::vector<SubresourceState>& States();
+    // The submission number of the last executed list that used the resource.
+    std::uint64_t lastUse = 0;
 
 private:
     ResourceImpl(DeviceImpl* device, const D3D12_HEAP_PROPERTIES& heap, D3D12_HEAP_FLAGS heapFlags,
@@ -558,6 +560,11 @@ public:
     // executed lists. Once the CPU sees the value reached, those lists are
     // known to be finished.
     void SignalFromQueue(UINT64 value, std::uint64_t submissions);
+    // The value now, for a queue: a GPU-side look that tells the CPU nothing.
+    UINT64 Value() {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
 
 private:
     // The CPU has seen the fence at `value` or beyond.
@@ -596,6 +603,22 @@ private:
 
     D3D12_COMMAND_LIST_TYPE type_;
     LiveCount live_{&LiveObjects::allocators};
+};
+
+// A closed list as ExecuteCommandLists hands it to its queue: its commands
+// and the views they copied at recording, so that a list reset or released
+// before the queue reaches it does not change the work.
+struct SubmittedList {
+    ID3D12GraphicsCommandList* list;
+    std::string name;  // the list's debug name, quoted
+    std::vector<Command> commands;
+    std::unordered_map<std::size_t, std::vector<std::optional<Descriptor>>> views;
+    std::uint64_t submission;  // its number among all lists submitted
+
+    const std::vector<std::optional<Descriptor>>* RecordedViews(std::size_t command) const {
+        const auto found = views.find(command);
+        return found != views.end() ? &found->second : nullptr;
+    }
 };
 
 class CommandListImpl final : public DeviceChild<ID3D12GraphicsCommandList> {
@@ -680,6 +703,9 @@ public:
     // the depth view last) and the view of ClearRenderTargetView. An empty
     // entry stands for a handle that named no such view. Null for other commands.
     const std::vector<std::optional<Descriptor>>* RecordedViews(std::size_t command) const;
+    SubmittedList Submit(std::uint64_t submission) const {
+        return SubmittedList{const_cast<CommandListImpl*>(this), DebugName(), commands_, recordedViews_, submission};
+    }
     AllocatorImpl* Allocator() const { return allocator_.Get(); }
 
 private:
@@ -698,7 +724,8 @@ private:
 
 class QueueImpl final : public DeviceChild<ID3D12CommandQueue> {
 public:
-    QueueImpl(DeviceImpl* device, const D3D12_COMMAND_QUEUE_DESC& desc) : DeviceChild(device), desc_(desc) {}
+    QueueImpl(DeviceImpl* device, const D3D12_COMMAND_QUEUE_DESC& desc);
+    ~QueueImpl() override;
 
     void UpdateTileMappings(ID3D12Resource*, UINT, const D3D12_TILED_RESOURCE_COORDINATE*,
                             const D3D12_TILE_REGION_SIZE*, ID3D12Heap*, UINT, const D3D12_TILE_RANGE_FLAGS*,
@@ -717,13 +744,26 @@ public:
     D3D12_COMMAND_QUEUE_DESC GetDesc() override { return desc_; }
 
     D3D12_COMMAND_LIST_TYPE Type() const { return desc_.Type; }
+    // Runs the work submitted so far, in order: lists, then fence signals.
+    void Drain();
 
 private:
+    // One ExecuteCommandLists call, or one Signal, waiting for the queue.
+    struct Pending {
+        std::vector<SubmittedList> lists;
+        ComRef<FenceImpl> fence;  // set for a Signal
+        UINT64 value = 0;
+        std::uint64_t submissions = 0;
+    };
+    void Run(Pending& work);
+
     bool Answers(REFIID riid) const override {
         return IsAnyOf<ID3D12Object, ID3D12DeviceChild, ID3D12Pageable, ID3D12CommandQueue>(riid);
     }
 
     D3D12_COMMAND_QUEUE_DESC desc_;
+    std::vector<Pending> pending_;
+    bool draining_ = false;
     LiveCount live_{&LiveObjects::queues};
 };
 
@@ -790,6 +830,7 @@ struct Registry {
     std::unordered_map<const void*, CommandListImpl*> commandLists;
     std::unordered_map<const void*, RootSignatureImpl*> rootSignatures;
     std::unordered_map<const void*, PipelineStateImpl*> pipelineStates;
+    std::vector<QueueImpl*> queues;
     std::map<HWND, SwapChainImpl*> swapChainsByWindow;
     UINT64 nextCpuHandle = 0x10000;
     UINT64 nextGpuHandle = 0x100000000000ull;
@@ -800,6 +841,10 @@ struct Registry {
 };
 
 Registry& TheRegistry();
+
+// Lets every queue run what was submitted to it: the GPU catches up when
+// the CPU looks at a fence or presents.
+void DrainQueues();
 
 // Appends `text` to the error record (keeping the newest kRecordLimit).
 void RecordError(std::string text);
@@ -829,7 +874,7 @@ ResourceImpl* FindBuffer(D3D12_GPU_VIRTUAL_ADDRESS address, UINT64* offset);
 // command as the debug layer would (CommandChecks.h): clears and copies move
 // bytes, everything else only counts. Misuse goes to the error record.
 // The serials of resources whose state the list used are added to `touched`.
-void ExecuteCommands(const CommandListImpl& list, std::vector<std::uint64_t>& touched);
+void ExecuteCommands(const SubmittedList& list, std::vector<std::uint64_t>& touched);
 
 // The trace file of QUORVALIN_HEADLESS_TRACE (HeadlessRuntime.h); each does
 // nothing when no trace was asked for.
