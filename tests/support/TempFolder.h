@@ -27,8 +27,8 @@ public:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        // The process id keeps runs of the same test in other build trees,
-        // at the same time, out of this folder.
+        // The process id keeps two test runs on one machine (two checkouts,
+        // or ctest's parallel jobs) out of each other's folders.
         path_ = std::filesystem::temp_directory_path() /
                 (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
