@@ -194,7 +194,7 @@ TEST_F(PlayerEndToEnd, AnOutOfRangeTempoPlaysAsATrackPastItsEnd) {
     const fs::path player = CopyPlayer(root / "demo");
     CopyExample(root / "demo");
     const std::string original = ReadFile(root / "demo/project.json");
-    const std::string scene0 = "draw ps=" + Fnv1a64Hex(ReadFile(root / "demo/assets/shaders/scene_0.cso"));
+    const std::string scene0 = "draw ps=" + ShaderHash(ReadFile(root / "demo/assets/shaders/scene_0.cso"));
     for (const char* tempo : {"1e30", "-1e30", "1e39"}) {
         for (const char* loop : {"--no-loop", "--loop"}) {
             SCOPED_TRACE(std::string(tempo) + " " + loop);
