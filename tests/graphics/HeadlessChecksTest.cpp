@@ -553,9 +553,45 @@ TEST_F(HeadlessChecksTest, APipelineNeedsARootSignatureThatBindsWhatItsShadersUs
 
     // With the table it is bound; t5 is declared but never read, as the
     // Windows compiler would drop it.
-    desc.pRootSignature = graphicsRoot.Get();
-    EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&pipeline)), S_OK);
-    EXPECT_EQ(State().records.errors.size(), 1u);
+    // A table of t0 and t1: only t0 is read, so only its resource's state counts.
+    D3D12_DESCRIPTOR_RANGE range = {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 2, 0, 0, 0};
+    D3D12_ROOT_PARAMETER table = {};
+    table.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    table.DescriptorTable = {1, &range};
+    const ComRef<ID3D12RootSignature> twoSlots = RootSignature(&table, 1);
+    desc.pRootSignature = twoSlots.Get();
+    ASSERT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&pipeline)), S_OK);
+    ComRef<ID3D12Resource> busy = Texture(kFormat, D3D12_RESOURCE_FLAG_NONE, D3D12_RESOURCE_STATE_COPY_DEST);
+    D3D12_CPU_DESCRIPTOR_HANDLE second = shaderHeap->GetCPUDescriptorHandleForHeapStart();
+    second.ptr += device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    device->CreateShaderResourceView(busy.Get(), nullptr, second);  // over the UAV: slot 1 is t1 now
+    const auto draw = [&](D3D12_RESOURCE_STATES pictureState) {
+        if (pictureState != D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE) {
+            Transition(picture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, pictureState);
+        }
+        ID3D12DescriptorHeap* heaps[] = {shaderHeap.Get()};
+        list->SetDescriptorHeaps(1, heaps);
+        const D3D12_CPU_DESCRIPTOR_HANDLE view = Rtv(0);
+        list->OMSetRenderTargets(1, &view, FALSE, nullptr);
+        const D3D12_VIEWPORT viewport = {0.0f, 0.0f, 4.0f, 4.0f, 0.0f, 1.0f};
+        const D3D12_RECT scissor = {0, 0, 4, 4};
+        list->RSSetViewports(1, &viewport);
+        list->RSSetScissorRects(1, &scissor);
+        list->SetGraphicsRootSignature(twoSlots.Get());
+        list->SetPipelineState(pipeline.Get());
+        list->SetGraphicsRootDescriptorTable(0, pictureTable);
+        list->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        list->DrawInstanced(3, 1, 0, 0);
+        if (pictureState != D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE) {
+            Transition(picture.Get(), pictureState, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+        }
+        return Run();
+    };
+    const std::vector<std::string> right = draw(D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    EXPECT_TRUE(right.empty()) << right.front();
+    const std::vector<std::string> wrong = draw(D3D12_RESOURCE_STATE_COPY_SOURCE);
+    ASSERT_EQ(wrong.size(), 1u);
+    EXPECT_NE(wrong[0].find("resource 'Picture' subresource 0 is in COPY_SOURCE"), std::string::npos) << wrong[0];
 }
 
 // [SECTION] Deferred execution ------------------------------------------------------

@@ -495,8 +495,9 @@ void ListChecks::CheckTable(const std::string& call, bool compute, UINT paramete
             const UINT slotIndex = static_cast<UINT>(start + first + k);
             const Descriptor& slot = heap->Slot(slotIndex);
             const std::string where = "descriptor " + std::to_string(slotIndex) + " of heap " + heap->DebugName();
-            if (slot.kind == DescriptorKind::Empty) {
-                continue;  // never written: only a shader that reads it would fault
+            if (slot.kind == DescriptorKind::Empty ||
+                !pipeline_->ReadsRegister(info.visibility, range, range.BaseShaderRegister + k)) {
+                continue;  // never written, or not read: only a shader that reads it would fault
             }
             if (slot.kind != expected) {
                 Fail(call, where + " (in " + what + ") holds the wrong kind of view for its range");

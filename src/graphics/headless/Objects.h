@@ -800,6 +800,9 @@ public:
     }
     // Whether a draw or dispatch with this pipeline reads root parameter `parameter`.
     bool Reads(const RootParameterInfo& parameter) const;
+    // Whether its shaders read the descriptor at register `reg` of `range`
+    // through a parameter of `visibility` (true when the bindings are unknown).
+    bool ReadsRegister(D3D12_SHADER_VISIBILITY visibility, const D3D12_DESCRIPTOR_RANGE& range, UINT reg) const;
 
 private:
     bool Answers(REFIID riid) const override {

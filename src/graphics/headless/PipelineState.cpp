@@ -357,6 +357,21 @@ bool PipelineStateImpl::Reads(const RootParameterInfo& parameter) const {
     });
 }
 
+bool PipelineStateImpl::ReadsRegister(D3D12_SHADER_VISIBILITY visibility, const D3D12_DESCRIPTOR_RANGE& range,
+                                      UINT reg) const {
+    if (!bindings_) {
+        return true;
+    }
+    RootParameterInfo single{};
+    single.type = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    single.visibility = visibility;
+    D3D12_DESCRIPTOR_RANGE one = range;
+    one.BaseShaderRegister = reg;
+    one.NumDescriptors = 1;
+    single.ranges = {one};
+    return Reads(single);
+}
+
 PipelineStateImpl::~PipelineStateImpl() {
     TheRegistry().pipelineStates.erase(static_cast<ID3D12PipelineState*>(this));
 }
