@@ -6,6 +6,7 @@
 // recording while closed). The queue checks the commands when it runs them.
 #include "Objects.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace headless {
@@ -291,7 +292,9 @@ void CommandListImpl::OMSetRenderTargets(UINT count, const D3D12_CPU_DESCRIPTOR_
                                          const D3D12_CPU_DESCRIPTOR_HANDLE* depthStencil) {
     cmd::SetRenderTargets command;
     const UINT increment = Device()->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
-    for (UINT i = 0; i < count && renderTargets != nullptr; ++i) {
+    // One past the limit is enough for the queue to report too many targets.
+    const UINT kept = std::min<UINT>(count, D3D12_SIMULTANEOUS_RENDER_TARGET_COUNT + 1);
+    for (UINT i = 0; i < kept && renderTargets != nullptr; ++i) {
         command.renderTargets.push_back(
             singleHandleToRange ? D3D12_CPU_DESCRIPTOR_HANDLE{renderTargets[0].ptr + i * increment}
                                 : renderTargets[i]);
