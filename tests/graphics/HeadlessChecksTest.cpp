@@ -30,13 +30,13 @@ public:
         HeadlessTest::SetUp();
         ASSERT_TRUE(gpu.Initialize(-1));
         device = gpu.device.Get();
-        const D3D12_COMMAND_QUEUE_DESC queueDesc = {D3D12_COMMAND_LIST_TYPE_DIRECT, 0,
-                                                    D3D12_COMMAND_QUEUE_FLAG_NONE, 0};
+        const D3D12_COMMAND_QUEUE_DESC queueDesc = {D3D12_COMMAND_LIST_TYPE_DIRECT, 0, D3D12_COMMAND_QUEUE_FLAG_NONE,
+                                                    0};
         ASSERT_EQ(device->CreateCommandQueue(&queueDesc, IID_PPV_ARGS(&queue)), S_OK);
         ASSERT_EQ(device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator)), S_OK);
-        ASSERT_EQ(device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr,
-                                            IID_PPV_ARGS(&list)),
-                  S_OK);
+        ASSERT_EQ(
+            device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr, IID_PPV_ARGS(&list)),
+            S_OK);
         ASSERT_EQ(device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence)), S_OK);
 
         // Graphics: four constants at b0, a table of one SRV at t0 for the pixel shader.
@@ -91,7 +91,8 @@ public:
         D3D12_CPU_DESCRIPTOR_HANDLE uav = shaderHeap->GetCPUDescriptorHandleForHeapStart();
         uav.ptr += increment;
         device->CreateUnorderedAccessView(output.Get(), nullptr, nullptr, uav);
-        device->CreateUnorderedAccessView(output.Get(), nullptr, nullptr, cpuHeap->GetCPUDescriptorHandleForHeapStart());
+        device->CreateUnorderedAccessView(output.Get(), nullptr, nullptr,
+                                          cpuHeap->GetCPUDescriptorHandleForHeapStart());
         pictureTable = shaderHeap->GetGPUDescriptorHandleForHeapStart();
         outputTable = {pictureTable.ptr + increment};
     }
@@ -101,9 +102,9 @@ public:
         ComRef<ID3DBlob> blob;
         EXPECT_EQ(D3D12SerializeRootSignature(&desc, D3D_ROOT_SIGNATURE_VERSION_1, &blob, nullptr), S_OK);
         ComRef<ID3D12RootSignature> signature;
-        EXPECT_EQ(device->CreateRootSignature(0, blob->GetBufferPointer(), blob->GetBufferSize(),
-                                              IID_PPV_ARGS(&signature)),
-                  S_OK);
+        EXPECT_EQ(
+            device->CreateRootSignature(0, blob->GetBufferPointer(), blob->GetBufferSize(), IID_PPV_ARGS(&signature)),
+            S_OK);
         return signature;
     }
 
@@ -139,9 +140,9 @@ public:
         desc.SampleDesc.Count = 1;
         desc.Flags = flags;
         ComRef<ID3D12Resource> texture;
-        EXPECT_EQ(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, state, nullptr,
-                                                  IID_PPV_ARGS(&texture)),
-                  S_OK);
+        EXPECT_EQ(
+            device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, state, nullptr, IID_PPV_ARGS(&texture)),
+            S_OK);
         return texture;
     }
 
@@ -156,16 +157,16 @@ public:
         desc.SampleDesc.Count = 1;
         desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
         ComRef<ID3D12Resource> buffer;
-        EXPECT_EQ(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, state, nullptr,
-                                                  IID_PPV_ARGS(&buffer)),
-                  S_OK);
+        EXPECT_EQ(
+            device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, state, nullptr, IID_PPV_ARGS(&buffer)),
+            S_OK);
         return buffer;
     }
 
     ComRef<ID3D12DescriptorHeap> Heap(D3D12_DESCRIPTOR_HEAP_TYPE type, UINT count, bool shaderVisible) {
         const D3D12_DESCRIPTOR_HEAP_DESC desc = {
-            type, count,
-            shaderVisible ? D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE : D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+            type, count, shaderVisible ? D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE : D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+            0};
         ComRef<ID3D12DescriptorHeap> heap;
         EXPECT_EQ(device->CreateDescriptorHeap(&desc, IID_PPV_ARGS(&heap)), S_OK);
         return heap;
@@ -253,8 +254,9 @@ TEST_F(HeadlessChecksTest, EachFaultOfADrawIsReportedAndTheRightDrawIsNot) {
         {DrawFault::OtherRootSignature, "is not the one pipeline state 'Scene pass' was created with"},
         {DrawFault::TableNotSet, "root parameter 1 (a descriptor table) of root signature (unnamed) is not set"},
         {DrawFault::TooManyConstants, "5 values at offset 0 do not fit the 4 constants of root parameter 0"},
-        {DrawFault::TableOnConstants, "root parameter 0 of root signature (unnamed) is 32-bit constants, not a "
-                                      "descriptor table"},
+        {DrawFault::TableOnConstants,
+         "root parameter 0 of root signature (unnamed) is 32-bit constants, not a "
+         "descriptor table"},
         {DrawFault::ParameterOutOfRange, "root parameter 2 does not exist"},
         {DrawFault::NoRenderTarget, "no render targets are set"},
         {DrawFault::TargetFormat, "has DXGI_FORMAT 10; pipeline state 'Scene pass' expects DXGI_FORMAT 28"},
@@ -283,9 +285,8 @@ TEST_F(HeadlessChecksTest, EachFaultOfADrawIsReportedAndTheRightDrawIsNot) {
             list->SetDescriptorHeaps(2, wrong);
         }
         if (f != DrawFault::HeapNotSet) {
-            ID3D12DescriptorHeap* heaps[] = {f == DrawFault::TableInOtherHeap ? otherShaderHeap.Get()
-                                                                              : shaderHeap.Get(),
-                                             samplerHeap.Get()};
+            ID3D12DescriptorHeap* heaps[] = {
+                f == DrawFault::TableInOtherHeap ? otherShaderHeap.Get() : shaderHeap.Get(), samplerHeap.Get()};
             list->SetDescriptorHeaps(2, heaps);
         }
         if (f == DrawFault::PictureNotReadable) {
@@ -361,7 +362,8 @@ TEST_F(HeadlessChecksTest, WrongStatesAreReportedAndTheRightListsAreNot) {
     ComRef<ID3D12Resource> mipped =
         Texture(kFormat, D3D12_RESOURCE_FLAG_NONE, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, 2);
     ComRef<ID3D12Resource> copyTarget = Texture(kFormat, D3D12_RESOURCE_FLAG_NONE, D3D12_RESOURCE_STATE_COPY_DEST);
-    ComRef<ID3D12Resource> common = Texture(kFormat, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, D3D12_RESOURCE_STATE_COMMON);
+    ComRef<ID3D12Resource> common =
+        Texture(kFormat, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, D3D12_RESOURCE_STATE_COMMON);
     ComRef<ID3D12Resource> upload = Buffer(D3D12_HEAP_TYPE_UPLOAD, D3D12_RESOURCE_STATE_GENERIC_READ);
     ID3D12Resource* m = mipped.Get();
     ID3D12Resource* dst = copyTarget.Get();
@@ -370,9 +372,11 @@ TEST_F(HeadlessChecksTest, WrongStatesAreReportedAndTheRightListsAreNot) {
     const StateCase cases[] = {
         {"a barrier's before state must be the current one",
          [](HeadlessChecksTest& t, bool right) {
-             t.Transition(t.picture.Get(), right ? D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE : D3D12_RESOURCE_STATE_COPY_DEST,
+             t.Transition(t.picture.Get(),
+                          right ? D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE : D3D12_RESOURCE_STATE_COPY_DEST,
                           D3D12_RESOURCE_STATE_COPY_SOURCE);
-             t.Transition(t.picture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+             t.Transition(t.picture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE,
+                          D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
          },
          "resource 'Picture' subresource 0 is in PIXEL_SHADER_RESOURCE, not in the barrier's before state COPY_DEST"},
         {"subresources keep their own states",
@@ -388,11 +392,13 @@ TEST_F(HeadlessChecksTest, WrongStatesAreReportedAndTheRightListsAreNot) {
         {"a copy writes into COPY_DEST and reads from COPY_SOURCE",
          [dst](HeadlessChecksTest& t, bool right) {
              if (right) {
-                 t.Transition(t.picture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, D3D12_RESOURCE_STATE_COPY_SOURCE);
+                 t.Transition(t.picture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
+                              D3D12_RESOURCE_STATE_COPY_SOURCE);
              }
              t.list->CopyResource(dst, t.picture.Get());
              if (right) {
-                 t.Transition(t.picture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+                 t.Transition(t.picture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE,
+                              D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
              }
          },
          "CopyResource (command list (unnamed)): the source: resource 'Picture' subresource 0 is in "
@@ -474,7 +480,7 @@ TEST_F(HeadlessChecksTest, BuffersArePromotedAndDecayBetweenSubmissions) {
     ComRef<ID3D12Resource> buffer = Buffer(D3D12_HEAP_TYPE_DEFAULT, D3D12_RESOURCE_STATE_COMMON);
     ComRef<ID3D12Resource> upload = Buffer(D3D12_HEAP_TYPE_UPLOAD, D3D12_RESOURCE_STATE_GENERIC_READ);
     list->CopyBufferRegion(buffer.Get(), 0, upload.Get(), 0, 256);  // promoted to COPY_DEST
-    list->CopyBufferRegion(upload.Get(), 0, buffer.Get(), 0, 16);  // a write state is not promoted further
+    list->CopyBufferRegion(upload.Get(), 0, buffer.Get(), 0, 16);   // a write state is not promoted further
     std::vector<std::string> errors = Run();
     ASSERT_EQ(errors.size(), 2u);  // the upload buffer cannot be written, the buffer not read in COPY_DEST
     EXPECT_NE(errors[1].find("is in COPY_DEST, not in COPY_SOURCE"), std::string::npos) << errors[1];
@@ -495,8 +501,8 @@ TEST_F(HeadlessChecksTest, BuffersArePromotedAndDecayBetweenSubmissions) {
 // A render-target view is copied into the command when it is recorded: a
 // descriptor rewritten before the list runs changes nothing already recorded.
 TEST_F(HeadlessChecksTest, RenderTargetViewsAreReadWhenRecorded) {
-    ComRef<ID3D12Resource> second = Texture(kFormat, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET,
-                                            D3D12_RESOURCE_STATE_RENDER_TARGET);
+    ComRef<ID3D12Resource> second =
+        Texture(kFormat, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, D3D12_RESOURCE_STATE_RENDER_TARGET);
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     list->ClearRenderTargetView(Rtv(0), red, 0, nullptr);
     const D3D12_CPU_DESCRIPTOR_HANDLE view = Rtv(0);
@@ -530,9 +536,9 @@ TEST_F(HeadlessChecksTest, RenderTargetViewsAreReadWhenRecorded) {
 TEST_F(HeadlessChecksTest, APipelineNeedsARootSignatureThatBindsWhatItsShadersUse) {
     DxcContext compiler;
     ASSERT_TRUE(compiler.Load());
-    const CompileResult vs = compiler.Compile(
-        "float4 main(uint id : SV_VertexID) : SV_Position { return float4(id, 0, 0, 1); }\n", "main", "vs_6_0",
-        L"vertex.hlsl", false);
+    const CompileResult vs =
+        compiler.Compile("float4 main(uint id : SV_VertexID) : SV_Position { return float4(id, 0, 0, 1); }\n", "main",
+                         "vs_6_0", L"vertex.hlsl", false);
     const CompileResult ps = compiler.Compile(
         "Texture2D picture : register(t0);\n"
         "Texture2D unused : register(t5);\n"

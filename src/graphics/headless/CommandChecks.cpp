@@ -11,13 +11,12 @@ namespace headless {
 namespace {
 
 constexpr D3D12_RESOURCE_STATES kWriteStates =
-    D3D12_RESOURCE_STATE_RENDER_TARGET | D3D12_RESOURCE_STATE_UNORDERED_ACCESS |
-    D3D12_RESOURCE_STATE_DEPTH_WRITE | D3D12_RESOURCE_STATE_STREAM_OUT | D3D12_RESOURCE_STATE_COPY_DEST |
-    D3D12_RESOURCE_STATE_RESOLVE_DEST;
+    D3D12_RESOURCE_STATE_RENDER_TARGET | D3D12_RESOURCE_STATE_UNORDERED_ACCESS | D3D12_RESOURCE_STATE_DEPTH_WRITE |
+    D3D12_RESOURCE_STATE_STREAM_OUT | D3D12_RESOURCE_STATE_COPY_DEST | D3D12_RESOURCE_STATE_RESOLVE_DEST;
 // What a texture without simultaneous access may be promoted to from COMMON.
-constexpr D3D12_RESOURCE_STATES kTexturePromotions =
-    D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE |
-    D3D12_RESOURCE_STATE_COPY_DEST | D3D12_RESOURCE_STATE_COPY_SOURCE;
+constexpr D3D12_RESOURCE_STATES kTexturePromotions = D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE |
+                                                     D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE |
+                                                     D3D12_RESOURCE_STATE_COPY_DEST | D3D12_RESOURCE_STATE_COPY_SOURCE;
 
 const char* ParameterTypeName(D3D12_ROOT_PARAMETER_TYPE type) {
     switch (type) {
@@ -244,8 +243,8 @@ void ListChecks::Check(std::size_t index, const Command& command) {
 void ListChecks::SetPipeline(const cmd::SetPipelineState& set) {
     pipeline_ = FindPipeline(set.pipelineState);
     if (pipeline_ == nullptr) {
-        Fail("SetPipelineState", set.pipelineState == nullptr ? "the pipeline state is null"
-                                                              : "not a live pipeline state of this runtime");
+        Fail("SetPipelineState",
+             set.pipelineState == nullptr ? "the pipeline state is null" : "not a live pipeline state of this runtime");
     }
 }
 
@@ -279,8 +278,7 @@ const RootParameterInfo* ListChecks::RootParameter(const std::string& call, bool
     const auto& parameters = bindings.signature->Info().parameters;
     if (parameter >= parameters.size()) {
         Fail(call, "root parameter " + std::to_string(parameter) + " does not exist in root signature " +
-                       bindings.signature->DebugName() + " (" + std::to_string(parameters.size()) +
-                       " parameters)");
+                       bindings.signature->DebugName() + " (" + std::to_string(parameters.size()) + " parameters)");
         return nullptr;
     }
     const RootParameterInfo& info = parameters[parameter];
@@ -412,8 +410,8 @@ bool ListChecks::CheckRootArguments(const std::string& call, bool compute) {
     }
     if (static_cast<ID3D12RootSignature*>(bindings.signature) != pipeline_->Info().rootSignature &&
         SerializeRootSignature(bindings.signature->Info()) != pipeline_->RootSignatureBytes()) {
-        Fail(call, "root signature " + bindings.signature->DebugName() +
-                       " is not the one pipeline state " + pipeline_->DebugName() + " was created with");
+        Fail(call, "root signature " + bindings.signature->DebugName() + " is not the one pipeline state " +
+                       pipeline_->DebugName() + " was created with");
         return false;
     }
     const auto& parameters = bindings.signature->Info().parameters;
@@ -487,10 +485,11 @@ void ListChecks::CheckTable(const std::string& call, bool compute, UINT paramete
                            std::to_string(heapSize) + " descriptors)");
             return;
         }
-        const DescriptorKind expected = range.RangeType == D3D12_DESCRIPTOR_RANGE_TYPE_SRV   ? DescriptorKind::ShaderResourceView
-                                        : range.RangeType == D3D12_DESCRIPTOR_RANGE_TYPE_UAV ? DescriptorKind::UnorderedAccessView
-                                        : range.RangeType == D3D12_DESCRIPTOR_RANGE_TYPE_CBV ? DescriptorKind::ConstantBufferView
-                                                                                             : DescriptorKind::Sampler;
+        const DescriptorKind expected =
+            range.RangeType == D3D12_DESCRIPTOR_RANGE_TYPE_SRV   ? DescriptorKind::ShaderResourceView
+            : range.RangeType == D3D12_DESCRIPTOR_RANGE_TYPE_UAV ? DescriptorKind::UnorderedAccessView
+            : range.RangeType == D3D12_DESCRIPTOR_RANGE_TYPE_CBV ? DescriptorKind::ConstantBufferView
+                                                                 : DescriptorKind::Sampler;
         for (UINT k = 0; k < range.NumDescriptors; ++k) {
             const UINT slotIndex = static_cast<UINT>(start + first + k);
             const Descriptor& slot = heap->Slot(slotIndex);
@@ -634,8 +633,8 @@ void ListChecks::Barriers(const cmd::Barrier& barrier) {
             continue;
         }
         if (resource->HeapType() == D3D12_HEAP_TYPE_UPLOAD || resource->HeapType() == D3D12_HEAP_TYPE_READBACK) {
-            Fail("ResourceBarrier", "resource " + resource->DebugName() +
-                                        " lives in an upload or read-back heap and cannot change state");
+            Fail("ResourceBarrier",
+                 "resource " + resource->DebugName() + " lives in an upload or read-back heap and cannot change state");
             continue;
         }
         if ((transition.StateAfter & kWriteStates) != 0 &&
@@ -653,8 +652,8 @@ void ListChecks::Barriers(const cmd::Barrier& barrier) {
         } else if (transition.Subresource < states.size()) {
             subresources.push_back(transition.Subresource);
         } else {
-            Fail("ResourceBarrier", "resource " + resource->DebugName() + " has no subresource " +
-                                        std::to_string(transition.Subresource));
+            Fail("ResourceBarrier",
+                 "resource " + resource->DebugName() + " has no subresource " + std::to_string(transition.Subresource));
             continue;
         }
         const bool end = (entry.Flags & D3D12_RESOURCE_BARRIER_FLAG_END_ONLY) != 0;
@@ -662,9 +661,8 @@ void ListChecks::Barriers(const cmd::Barrier& barrier) {
         for (UINT subresource : subresources) {
             SubresourceState& state = states[subresource];
             if (!end && state.state != transition.StateBefore) {
-                Fail("ResourceBarrier", SubresourceText(*resource, subresource) + " is in " +
-                                            StateName(state.state) + ", not in the barrier's before state " +
-                                            StateName(transition.StateBefore));
+                Fail("ResourceBarrier", SubresourceText(*resource, subresource) + " is in " + StateName(state.state) +
+                                            ", not in the barrier's before state " + StateName(transition.StateBefore));
             }
             if (!begin) {
                 state = SubresourceState{transition.StateAfter};
@@ -765,13 +763,12 @@ void ListChecks::Require(const std::string& call, ResourceImpl& resource, UINT s
         state.state |= promoteTo;
         return;
     }
-    Fail(call, use + ": " + SubresourceText(resource, subresource) + " is in " + StateName(state.state) +
-                   ", not in " + StateName(accepted));
+    Fail(call, use + ": " + SubresourceText(resource, subresource) + " is in " + StateName(state.state) + ", not in " +
+                   StateName(accepted));
 }
 
 void ListChecks::RequireView(const std::string& call, ResourceImpl& resource, const Descriptor& view,
-                             D3D12_RESOURCE_STATES accepted, D3D12_RESOURCE_STATES promoteTo,
-                             const std::string& use) {
+                             D3D12_RESOURCE_STATES accepted, D3D12_RESOURCE_STATES promoteTo, const std::string& use) {
     for (UINT subresource : ViewSubresources(resource, view)) {
         if (subresource < resource.States().size()) {
             Require(call, resource, subresource, accepted, promoteTo, use);

@@ -67,8 +67,8 @@ private:
     // Whether `subresource` of `resource` may be used in one of the states
     // `accepted`; a subresource in COMMON (or in a read state it reached
     // implicitly) is promoted to `promoteTo` where the API allows it.
-    void Require(const std::string& call, ResourceImpl& resource, UINT subresource,
-                 D3D12_RESOURCE_STATES accepted, D3D12_RESOURCE_STATES promoteTo, const std::string& use);
+    void Require(const std::string& call, ResourceImpl& resource, UINT subresource, D3D12_RESOURCE_STATES accepted,
+                 D3D12_RESOURCE_STATES promoteTo, const std::string& use);
     // Require for every subresource a view covers.
     void RequireView(const std::string& call, ResourceImpl& resource, const Descriptor& view,
                      D3D12_RESOURCE_STATES accepted, D3D12_RESOURCE_STATES promoteTo, const std::string& use);

@@ -26,7 +26,7 @@ enum : std::uint32_t {
     kOpVariable = 59,
     kOpDecorate = 71,
 };
-enum : std::uint32_t { kDecorationBlock = 2, kDecorationBufferBlock = 3, kDecorationBinding = 33, kDecorationSet = 34 };
+enum : std::uint32_t { kDecorationBufferBlock = 3, kDecorationBinding = 33, kDecorationSet = 34 };
 enum : std::uint32_t { kUniformConstant = 0, kUniform = 2, kStorageBuffer = 12 };
 
 struct Variable {
@@ -47,11 +47,11 @@ std::optional<std::vector<ShaderBinding>> ReadShaderBindings(const std::vector<s
         words[i] = standin::detail::ReadU32(info.spirv + 4 * i);
     }
 
-    std::unordered_map<std::uint32_t, std::uint32_t> pointee;   // pointer type -> pointed-to type
-    std::unordered_map<std::uint32_t, std::uint32_t> element;   // array type -> element type
+    std::unordered_map<std::uint32_t, std::uint32_t> pointee;       // pointer type -> pointed-to type
+    std::unordered_map<std::uint32_t, std::uint32_t> element;       // array type -> element type
     std::unordered_map<std::uint32_t, std::uint32_t> imageSampled;  // image type -> its Sampled operand
     std::unordered_map<std::uint32_t, std::uint32_t> sampledImage;  // sampled-image type -> image type
-    std::unordered_set<std::uint32_t> samplers, structs, blocks, bufferBlocks;
+    std::unordered_set<std::uint32_t> samplers, structs, bufferBlocks;
     std::unordered_map<std::uint32_t, std::uint32_t> binding, set;
     std::unordered_map<std::uint32_t, Variable> variables;
     std::unordered_set<std::uint32_t> referenced;  // ids named by instructions inside functions
@@ -90,8 +90,6 @@ std::optional<std::vector<ShaderBinding>> ReadShaderBindings(const std::vector<s
                 binding[op[1]] = op[3];
             } else if (op[2] == kDecorationSet && length >= 4) {
                 set[op[1]] = op[3];
-            } else if (op[2] == kDecorationBlock) {
-                blocks.insert(op[1]);
             } else if (op[2] == kDecorationBufferBlock) {
                 bufferBlocks.insert(op[1]);
             }
