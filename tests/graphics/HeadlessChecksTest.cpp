@@ -6,6 +6,7 @@
 #include "graphics/GpuDevice.h"
 #include "graphics/headless/HeadlessRuntime.h"
 #include "shader/DxcContext.h"
+#include "shader/StandinBytecode.h"
 
 #include "GraphicsTestSupport.h"
 
@@ -598,6 +599,25 @@ TEST_F(HeadlessChecksTest, APipelineNeedsARootSignatureThatBindsWhatItsShadersUs
     const std::vector<std::string> wrong = draw(D3D12_RESOURCE_STATE_COPY_SOURCE);
     ASSERT_EQ(wrong.size(), 1u);
     EXPECT_NE(wrong[0].find("resource 'Picture' subresource 0 is in COPY_SOURCE"), std::string::npos) << wrong[0];
+}
+
+// Damaged SPIR-V inside a well-formed container is read without reaching
+// past its end: its bindings count as unknown (or as none), never as a
+// reason to refuse the pipeline.
+TEST_F(HeadlessChecksTest, DamagedSpirvIsReadSafely) {
+    const std::vector<std::vector<std::uint32_t>> modules = {
+        {standin::kSpirvMagic, 0x10000, 0, 10, 0, 0x00000000u},           // an instruction of length 0
+        {standin::kSpirvMagic, 0x10000, 0, 10, 0, 0xFFFF003Bu, 1, 2},     // one running past the end
+        {standin::kSpirvMagic, 0x10000, 0, 10, 0, 0x0004003Bu, 7, 8, 0},  // a variable of an unknown type
+    };
+    const std::vector<std::uint8_t> vs = ShaderContainer(kVertexProgram);
+    for (const auto& words : modules) {
+        const std::vector<std::uint8_t> ps = standin::MakeBytecode(standin::ShaderStage::Pixel, words);
+        D3D12_GRAPHICS_PIPELINE_STATE_DESC desc = GraphicsDesc(vs, ps, graphicsRoot.Get());
+        ComRef<ID3D12PipelineState> pipeline;
+        EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&pipeline)), S_OK);
+    }
+    EXPECT_TRUE(State().records.errors.empty()) << State().records.errors.front();
 }
 
 // [SECTION] Deferred execution ------------------------------------------------------
