@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -35,6 +36,7 @@ struct FileDialog {
     std::string defaultExtension;  // without the dot; empty for none
     std::string initialName;       // the file name the dialog starts with
     std::string initialFolder;
+    std::vector<std::pair<std::string, std::string>> moreFilters{};  // name/pattern pairs after the first
 };
 
 // The chosen existing file (open) or target file (save, with an overwrite

@@ -107,6 +107,141 @@ inline bool CheckVersion() {
     return IMGUI_CHECKVERSION();
 }
 
+// [SECTION] Style colours, drawing and viewports ---------------------------------
+
+// The style colours by their current names. Releases rename some of them
+// (TabActive became TabSelected in 1.90.9, NavHighlight became NavCursor in
+// 1.91.4) and lack others (TextLink arrived in 1.91).
+enum class StyleColor : int {
+    Text, TextDisabled, WindowBg, ChildBg, PopupBg, Border, BorderShadow, FrameBg,
+    FrameBgHovered, FrameBgActive, TitleBg, TitleBgActive, TitleBgCollapsed, MenuBarBg,
+    ScrollbarBg, ScrollbarGrab, ScrollbarGrabHovered, ScrollbarGrabActive, CheckMark,
+    SliderGrab, SliderGrabActive, Button, ButtonHovered, ButtonActive, Header, HeaderHovered,
+    HeaderActive, Separator, SeparatorHovered, SeparatorActive, ResizeGrip, ResizeGripHovered,
+    ResizeGripActive, Tab, TabHovered, TabSelected, TabDimmed, TabDimmedSelected, PlotLines,
+    PlotLinesHovered, PlotHistogram, PlotHistogramHovered, TableHeaderBg, TableBorderStrong,
+    TableBorderLight, TableRowBg, TableRowBgAlt, TextLink, TextSelectedBg, DragDropTarget,
+    NavCursor, NavWindowingHighlight, NavWindowingDimBg, ModalWindowDimBg,
+    Count
+};
+
+// The release's ImGuiCol_ index of a style colour, or -1 when it has none.
+inline int StyleColorIndex(StyleColor color) {
+    switch (color) {
+    case StyleColor::Text: return ImGuiCol_Text;
+    case StyleColor::TextDisabled: return ImGuiCol_TextDisabled;
+    case StyleColor::WindowBg: return ImGuiCol_WindowBg;
+    case StyleColor::ChildBg: return ImGuiCol_ChildBg;
+    case StyleColor::PopupBg: return ImGuiCol_PopupBg;
+    case StyleColor::Border: return ImGuiCol_Border;
+    case StyleColor::BorderShadow: return ImGuiCol_BorderShadow;
+    case StyleColor::FrameBg: return ImGuiCol_FrameBg;
+    case StyleColor::FrameBgHovered: return ImGuiCol_FrameBgHovered;
+    case StyleColor::FrameBgActive: return ImGuiCol_FrameBgActive;
+    case StyleColor::TitleBg: return ImGuiCol_TitleBg;
+    case StyleColor::TitleBgActive: return ImGuiCol_TitleBgActive;
+    case StyleColor::TitleBgCollapsed: return ImGuiCol_TitleBgCollapsed;
+    case StyleColor::MenuBarBg: return ImGuiCol_MenuBarBg;
+    case StyleColor::ScrollbarBg: return ImGuiCol_ScrollbarBg;
+    case StyleColor::ScrollbarGrab: return ImGuiCol_ScrollbarGrab;
+    case StyleColor::ScrollbarGrabHovered: return ImGuiCol_ScrollbarGrabHovered;
+    case StyleColor::ScrollbarGrabActive: return ImGuiCol_ScrollbarGrabActive;
+    case StyleColor::CheckMark: return ImGuiCol_CheckMark;
+    case StyleColor::SliderGrab: return ImGuiCol_SliderGrab;
+    case StyleColor::SliderGrabActive: return ImGuiCol_SliderGrabActive;
+    case StyleColor::Button: return ImGuiCol_Button;
+    case StyleColor::ButtonHovered: return ImGuiCol_ButtonHovered;
+    case StyleColor::ButtonActive: return ImGuiCol_ButtonActive;
+    case StyleColor::Header: return ImGuiCol_Header;
+    case StyleColor::HeaderHovered: return ImGuiCol_HeaderHovered;
+    case StyleColor::HeaderActive: return ImGuiCol_HeaderActive;
+    case StyleColor::Separator: return ImGuiCol_Separator;
+    case StyleColor::SeparatorHovered: return ImGuiCol_SeparatorHovered;
+    case StyleColor::SeparatorActive: return ImGuiCol_SeparatorActive;
+    case StyleColor::ResizeGrip: return ImGuiCol_ResizeGrip;
+    case StyleColor::ResizeGripHovered: return ImGuiCol_ResizeGripHovered;
+    case StyleColor::ResizeGripActive: return ImGuiCol_ResizeGripActive;
+    case StyleColor::Tab: return ImGuiCol_Tab;
+    case StyleColor::TabHovered: return ImGuiCol_TabHovered;
+#if IMGUI_VERSION_NUM >= 19090
+    case StyleColor::TabSelected: return ImGuiCol_TabSelected;
+    case StyleColor::TabDimmed: return ImGuiCol_TabDimmed;
+    case StyleColor::TabDimmedSelected: return ImGuiCol_TabDimmedSelected;
+#else
+    case StyleColor::TabSelected: return ImGuiCol_TabActive;
+    case StyleColor::TabDimmed: return ImGuiCol_TabUnfocused;
+    case StyleColor::TabDimmedSelected: return ImGuiCol_TabUnfocusedActive;
+#endif
+    case StyleColor::PlotLines: return ImGuiCol_PlotLines;
+    case StyleColor::PlotLinesHovered: return ImGuiCol_PlotLinesHovered;
+    case StyleColor::PlotHistogram: return ImGuiCol_PlotHistogram;
+    case StyleColor::PlotHistogramHovered: return ImGuiCol_PlotHistogramHovered;
+    case StyleColor::TableHeaderBg: return ImGuiCol_TableHeaderBg;
+    case StyleColor::TableBorderStrong: return ImGuiCol_TableBorderStrong;
+    case StyleColor::TableBorderLight: return ImGuiCol_TableBorderLight;
+    case StyleColor::TableRowBg: return ImGuiCol_TableRowBg;
+    case StyleColor::TableRowBgAlt: return ImGuiCol_TableRowBgAlt;
+#if IMGUI_VERSION_NUM >= 19100
+    case StyleColor::TextLink: return ImGuiCol_TextLink;
+#else
+    case StyleColor::TextLink: return -1;
+#endif
+    case StyleColor::TextSelectedBg: return ImGuiCol_TextSelectedBg;
+    case StyleColor::DragDropTarget: return ImGuiCol_DragDropTarget;
+#if IMGUI_VERSION_NUM >= 19140
+    case StyleColor::NavCursor: return ImGuiCol_NavCursor;
+#else
+    case StyleColor::NavCursor: return ImGuiCol_NavHighlight;
+#endif
+    case StyleColor::NavWindowingHighlight: return ImGuiCol_NavWindowingHighlight;
+    case StyleColor::NavWindowingDimBg: return ImGuiCol_NavWindowingDimBg;
+    case StyleColor::ModalWindowDimBg: return ImGuiCol_ModalWindowDimBg;
+    case StyleColor::Count: break;
+    }
+    return -1;
+}
+
+// A separator carrying a text (1.89.6 on); on older releases the text and a
+// plain separator below it.
+inline void SeparatorText(const char* text) {
+#if IMGUI_VERSION_NUM >= 18960
+    ImGui::SeparatorText(text);
+#else
+    ImGui::TextUnformatted(text);
+    ImGui::Separator();
+#endif
+}
+
+// The draw list behind every window of the viewport (the library has one
+// per viewport only where it has multiple viewports).
+inline ImDrawList* BackgroundDrawList(ImGuiViewport* viewport) {
+#ifdef IMGUI_HAS_VIEWPORT
+    return ImGui::GetBackgroundDrawList(viewport);
+#else
+    (void)viewport;
+    return ImGui::GetBackgroundDrawList();
+#endif
+}
+
+// The DPI scale of a viewport where the release records one; `fallback`
+// (the program's own measure of its window) where it does not.
+inline float ViewportDpiScale(const ImGuiViewport* viewport, float fallback) {
+#ifdef IMGUI_HAS_VIEWPORT
+    return viewport != nullptr && viewport->DpiScale > 0.0f ? viewport->DpiScale : fallback;
+#else
+    (void)viewport;
+    return fallback;
+#endif
+}
+
+// Window flag that keeps a window out of docking (none without docking).
+inline constexpr ImGuiWindowFlags kNoDockingFlag =
+#ifdef IMGUI_HAS_DOCK
+    ImGuiWindowFlags_NoDocking;
+#else
+    ImGuiWindowFlags_None;
+#endif
+
 // [SECTION] Posting input -------------------------------------------------------
 // Used by platforms without a Dear ImGui backend: the Linux headless window
 // and the test harness. What is posted shows in the next frame.

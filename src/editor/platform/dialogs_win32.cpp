@@ -23,11 +23,17 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
 }
 
 std::optional<std::string> RunFileDialog(HWND owner, const FileDialog& dialog, bool save) {
-    // The filter is "name\0pattern\0\0".
+    // The filter is "name\0pattern\0" per pair, then "\0".
     std::wstring filter = win32::Utf8ToWide(dialog.filterName);
     filter += L'\0';
     filter += win32::Utf8ToWide(dialog.filterPattern);
     filter += L'\0';
+    for (const auto& [name, pattern] : dialog.moreFilters) {
+        filter += win32::Utf8ToWide(name);
+        filter += L'\0';
+        filter += win32::Utf8ToWide(pattern);
+        filter += L'\0';
+    }
     filter += L'\0';
     std::wstring file = win32::Utf8ToWide(dialog.initialName);
     file.resize(32768, L'\0');
