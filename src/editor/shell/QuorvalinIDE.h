@@ -88,6 +88,7 @@ public:
     // [SECTION] About and tutorials (shell/AboutWindow.cpp, shell/TutorialsWindow.cpp)
     void DrawAboutWindow();
     void RenderAboutLogo(ID3D12GraphicsCommandList* list);
+    void BuildAboutLogoScene(std::uint32_t width, std::uint32_t height);
     void DrawTutorialsWindow();
     void RenderTutorialPreview(ID3D12GraphicsCommandList* list);
 

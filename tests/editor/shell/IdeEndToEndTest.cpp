@@ -145,3 +145,30 @@ TEST_F(IdeEndToEnd, StartUpFailuresShowTheStepAndTheEntryBoxesAndExitWithMinusOn
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IdeEndToEnd, AStartSeedsTheAboutFolderAndKeepsTheUsersLogo) {
+    const fs::path workspace = folder_ / "ws";
+    const ProgramRun first = Run({{"QUORVALIN_WORKSPACE", workspace.string()}});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    const std::string shipped = ReadFile(program_ / "editor_assets" / "about" / "about_logo.hlsl");
+    ASSERT_FALSE(shipped.empty());
+    EXPECT_EQ(ReadFile(workspace / "about" / "about_logo.hlsl"), shipped);
+
+    testing_support::WriteFile(workspace / "about" / "about_logo.hlsl", "// mine\n");
+    const ProgramRun second = Run({{"QUORVALIN_WORKSPACE", workspace.string()}});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(ReadFile(workspace / "about" / "about_logo.hlsl"), "// mine\n");
+}
+
+TEST_F(IdeEndToEnd, ASettingsFileNamingGalaxyStartsCleanlyAndStillNamesIt) {
+    const fs::path settings = scratch_ / "appdata" / "Quorvalin" / "ui_settings.json";
+    testing_support::WriteFile(settings, R"({"theme": {"active": "Galaxy"}})");
+    const ProgramRun run = Run({{"QUORVALIN_WORKSPACE", (folder_ / "ws").string()}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(LinesWith(run.trace, "error "), Lines{});
+    EXPECT_NE(ReadFile(settings).find(R"("active": "Galaxy")"), std::string::npos) << ReadFile(settings);
+}
+
+}  // namespace
