@@ -33,6 +33,10 @@ std::string LibraryFileName(std::string_view baseName) {
     return "lib" + std::string(baseName) + ".so";
 }
 
+std::vector<std::string> ShaderCompilerLibraries() {
+    return {"dxcompiler"};
+}
+
 LibraryHandle LoadProgramLibrary(std::string_view baseName) {
     const fs::path folder = LibraryFolder();
     if (folder.empty()) {
