@@ -34,25 +34,25 @@ int FindQuotedIdentifierLine(std::string_view message, std::string_view source) 
     return static_cast<int>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
-std::string DiagnosticsClipboardText(const std::vector<ShaderDiagnostic>& messages) {
+std::string DiagnosticsClipboardText(const std::vector<EditorDiagnostic>& messages) {
     std::string text;
     for (std::size_t i = 0; i < messages.size(); ++i) {
         if (i > 0) {
             text += '\n';
         }
         text += "Line " + std::to_string(messages[i].line) + ", Col " +
-                std::to_string(messages[i].column) + ": " + messages[i].message;
+                std::to_string(messages[i].column) + ": " + messages[i].text;
     }
     return text;
 }
 
-EditorPosition DiagnosticTargetPosition(const ShaderDiagnostic& message, std::string_view source,
+EditorPosition DiagnosticTargetPosition(const EditorDiagnostic& message, std::string_view source,
                                         int lineCount) {
     int line = 0;
     if (message.line >= 1) {
         line = message.line - 1;
     } else {
-        line = std::max(0, FindQuotedIdentifierLine(message.message, source));
+        line = std::max(0, FindQuotedIdentifierLine(message.text, source));
     }
     line = std::clamp(line, 0, std::max(0, lineCount - 1));
     return EditorPosition{line, std::max(0, message.column - 1)};

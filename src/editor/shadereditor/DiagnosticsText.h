@@ -1,12 +1,12 @@
 // DiagnosticsText.h: the text work of the Diagnostics window: the clipboard
 // form of the messages, and where a click on a message puts the cursor.
 //
-// Messages are the compiler's ShaderDiagnostic records (line and column
-// 1-based, 0 when the message has no position). Pure functions.
+// Messages are the IDE's EditorDiagnostic records (line and column 1-based,
+// 0 when the message has no position). Pure functions.
 #pragma once
 
 #include "editor/codeeditor/EditorPosition.h"
-#include "shader/ShaderTypes.h"
+#include "editor/shadereditor/ShaderEditorState.h"
 
 #include <string>
 #include <string_view>
@@ -22,11 +22,11 @@ std::string QuotedSubstring(std::string_view text, char quote);
 int FindQuotedIdentifierLine(std::string_view message, std::string_view source);
 
 // "Line L, Col C: text" for each message, joined by "\n" (none after the last).
-std::string DiagnosticsClipboardText(const std::vector<ShaderDiagnostic>& messages);
+std::string DiagnosticsClipboardText(const std::vector<EditorDiagnostic>& messages);
 
 // Where a click on `message` puts the cursor of a code view showing `source`
 // in `lineCount` lines: its line - 1, or the line naming its quoted
 // identifier (else 0) when it has no line; clamped to the last line; column
 // max(0, column - 1) as an editor column.
-EditorPosition DiagnosticTargetPosition(const ShaderDiagnostic& message, std::string_view source,
+EditorPosition DiagnosticTargetPosition(const EditorDiagnostic& message, std::string_view source,
                                         int lineCount);

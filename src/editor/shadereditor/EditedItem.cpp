@@ -15,7 +15,7 @@ T* At(std::vector<T>& items, int index) {
 
 EditedItem FindEditedItem(const EditorSelection& selection, std::vector<Scene>& scenes,
                           std::vector<PostFxPass>& passes, std::vector<ComputeEffect>& computes) {
-    if (selection.mode != static_cast<int>(EditorMode::Scene)) {
+    if (selection.mode != EditorSelection::kSceneMode) {
         return FindSizedItem(selection, scenes, passes, computes);
     }
     EditedItem item;
@@ -28,7 +28,7 @@ EditedItem FindEditedItem(const EditorSelection& selection, std::vector<Scene>& 
 EditedItem FindSizedItem(const EditorSelection& selection, std::vector<Scene>& scenes,
                          std::vector<PostFxPass>& passes, std::vector<ComputeEffect>& computes) {
     EditedItem item;
-    if (selection.mode == static_cast<int>(EditorMode::PostFx)) {
+    if (selection.mode == EditorSelection::kPostFxMode) {
         item.pass = At(passes, selection.selectedPass);
         if (item.pass == nullptr) {
             item.compute = At(computes, selection.selectedCompute);

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-// The IDE's editor modes.
-enum class EditorMode : int { Demo = 0, Scene = 1, PostFx = 2 };
-
 // The selections the edited item depends on (indices are -1 for none).
 struct EditorSelection {
-    int mode = 0;  // EditorMode
+    static constexpr int kSceneMode = 1;
+    static constexpr int kPostFxMode = 2;
+
+    int mode = 0;  // 0 Demo, 1 Scene, 2 Post FX
     int editedScene = -1;
     int selectedScene = -1;
     int selectedPass = -1;     // post-effect working copy

@@ -14,8 +14,6 @@
 
 namespace Quorvalin {
 
-std::filesystem::path FindEditorIcon(const std::filesystem::path& editorAssets);
-
 namespace {
 
 constexpr const char* kWindowClassName = "QuorvalinIIDEClass";
@@ -26,6 +24,30 @@ void Say(const char* line) {
 }
 
 }  // namespace
+
+int RunMainLoop(QuorvalinApp& app) {
+    const double frequency = static_cast<double>(platform::PerformanceCounterFrequency());
+    std::int64_t previous = platform::PerformanceCounterTicks();
+    for (;;) {
+        bool quit = false;
+        int exitCode = 0;
+        platform::PumpedMessage message;
+        while (platform::PumpMessage(message)) {
+            if (message.quit) {
+                quit = true;  // the rest of the batch is still dispatched
+                exitCode = message.exitCode;
+            }
+        }
+        if (quit) {
+            return exitCode;
+        }
+        const std::int64_t now = platform::PerformanceCounterTicks();
+        const float deltaSeconds = static_cast<float>(static_cast<double>(now - previous) / frequency);
+        previous = now;
+        app.UpdateFrame(deltaSeconds);
+        app.RenderFrame();
+    }
+}
 
 // The icon file under "editor_assets" of the current folder at the size asked.
 platform::IconHandle LoadWindowIcon(int width, int height) {
@@ -79,27 +101,7 @@ int RunIde() {
     Say("Application initialized successfully\n");
     platform::ShowProgramWindow(window, area);
 
-    const double frequency = static_cast<double>(platform::PerformanceCounterFrequency());
-    std::int64_t previous = platform::PerformanceCounterTicks();
-    int exitCode = 0;
-    for (;;) {
-        bool quit = false;
-        platform::PumpedMessage message;
-        while (platform::PumpMessage(message)) {
-            if (message.quit) {
-                quit = true;  // the rest of the batch is still dispatched
-                exitCode = message.exitCode;
-            }
-        }
-        if (quit) {
-            break;
-        }
-        const std::int64_t now = platform::PerformanceCounterTicks();
-        const float deltaSeconds = static_cast<float>(now - previous) / static_cast<float>(frequency);
-        previous = now;
-        app->UpdateFrame(deltaSeconds);
-        app->RenderFrame();
-    }
+    const int exitCode = RunMainLoop(*app);
     app->Shutdown();
     g_app = nullptr;
     app.reset();

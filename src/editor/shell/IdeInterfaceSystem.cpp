@@ -3,6 +3,7 @@
 // application icon texture in heap slot 127.
 #include "editor/shell/QuorvalinIDE.h"
 
+#include "editor/shell/QuorvalinApp.h"
 #include "core/PathText.h"
 #include "editor/shell/IdeFonts.h"
 #include "editor/shell/IdeUiBackend.h"

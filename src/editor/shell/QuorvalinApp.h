@@ -9,6 +9,7 @@
 #include "platform/IdeWindow.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 class AudioPlayer;
@@ -89,6 +90,15 @@ extern QuorvalinApp* g_app;
 // The window procedure of the IDE's window class.
 platform::MessageResult WindowProc(HWND window, unsigned message, platform::MessageWParam wParam,
                                    platform::MessageLParam lParam);
+
+// The main loop: drains the window messages (a WM_QUIT ends the loop after
+// the rest of its batch), then updates and renders one frame; returns the
+// WM_QUIT's exit code.
+int RunMainLoop(QuorvalinApp& app);
+
+// The icon file of the editor assets folder ("quorvalin.ico.ico", else the
+// first ".ico" file listed); empty when there is none.
+std::filesystem::path FindEditorIcon(const std::filesystem::path& editorAssets);
 
 // The IDE's whole run, as the entry point of either platform performs it;
 // returns the process's exit code.

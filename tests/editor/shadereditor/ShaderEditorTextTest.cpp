@@ -73,12 +73,8 @@ TEST(FindQuotedIdentifierLineTest, Table) {
     }
 }
 
-ShaderDiagnostic Message(int line, int column, std::string text) {
-    ShaderDiagnostic diagnostic;
-    diagnostic.line = line;
-    diagnostic.column = column;
-    diagnostic.message = std::move(text);
-    return diagnostic;
+EditorDiagnostic Message(int line, int column, std::string text) {
+    return EditorDiagnostic{line, column, std::move(text)};
 }
 
 TEST(DiagnosticsClipboardTextTest, JoinsMessagesWithOneLineFeed) {
@@ -91,7 +87,7 @@ TEST(DiagnosticTargetPositionTest, Table) {
     const std::string source = "a\nb foo\nc";
     const struct {
         const char* name;
-        ShaderDiagnostic message;
+        EditorDiagnostic message;
         int lineCount;
         EditorPosition expected;
     } cases[] = {
