@@ -29,12 +29,13 @@ public:
         platform::headless_dialogs::SetAnswers("");
         platform::headless_window::SetDpiScale(1.0f);
         headless::Reset();
-        // Every preset rescan request is a second after the last, so each IDE
-        // object and workspace change of a test scans its own folders.
-        ThePresetLibrary().SetClock([this] { return presetClock_ += std::chrono::seconds(1); });
-    }
-    ~IdeFolders() {
-        ThePresetLibrary().SetClock([] { return std::chrono::steady_clock::now(); });
+        // Every preset rescan request of the test program comes a second
+        // after the one before, so each IDE object and workspace change scans
+        // its own folders.
+        ThePresetLibrary().SetClock([] {
+            static std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+            return now += std::chrono::seconds(1);
+        });
     }
     fs::path Path(const char* name) const { return folder_ / name; }
     fs::path SettingsFile() const { return folder_ / "appdata" / "Quorvalin" / "ui_settings.json"; }
@@ -47,7 +48,6 @@ public:
     testing_support::ScopedEnvironment registry_{"QUORVALIN_HEADLESS_REGISTRY", (folder_ / "registry").string()};
     testing_support::ScopedEnvironment temp_{"TMPDIR", (folder_ / "tmp").string()};
     bool madeTemp_ = fs::create_directories(folder_ / "tmp");
-    std::chrono::steady_clock::time_point presetClock_ = std::chrono::steady_clock::now();
 };
 
 // The IDE's window on the headless screen, destroyed with the object.
