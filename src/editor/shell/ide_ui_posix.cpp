@@ -29,11 +29,13 @@ PendingInput& Pending() {
     return input;
 }
 
-// Win32 virtual-key codes to the team's key names; generic Ctrl, Shift and
-// Alt count as the left keys.
+// VK_CONTROL, VK_SHIFT and VK_MENU stand for the left keys.
+constexpr std::pair<int, Key> kGenericModifiers[] = {
+    {0x11, Key::LeftCtrl}, {0x10, Key::LeftShift}, {0x12, Key::LeftAlt}};
+
+// Win32 virtual-key codes to the team's key names.
 bool KeyFromVirtualKey(int code, Key& key) {
-    static const std::pair<int, Key> kGeneric[] = {{0x11, Key::LeftCtrl}, {0x10, Key::LeftShift}, {0x12, Key::LeftAlt}};
-    for (const auto& [generic, named] : kGeneric) {
+    for (const auto& [generic, named] : kGenericModifiers) {
         if (code == generic) {
             key = named;
             return true;
@@ -79,11 +81,16 @@ void BeginIdeUiBackendFrame(HWND window, float deltaSeconds) {
     input.releaseKeys.clear();
     input.releaseButtons.clear();
 
-    // Held keys follow the headless window's physical key state.
+    // Held keys follow the headless window's physical key state; generic
+    // Ctrl, Shift and Alt hold the left keys.
     for (std::size_t i = 0; i < ImGuiCompat::kKeyCount; ++i) {
         const Key key = static_cast<Key>(i);
         const bool pressedNow = std::find(input.keys.begin(), input.keys.end(), key) != input.keys.end();
-        ImGuiCompat::PostKey(key, pressedNow || platform::IsKeyHeld(ImGuiCompat::detail::kWin32KeyCodes[i]));
+        bool held = platform::IsKeyHeld(ImGuiCompat::detail::kWin32KeyCodes[i]);
+        for (const auto& [generic, named] : kGenericModifiers) {
+            held = held || (named == key && platform::IsKeyHeld(generic));
+        }
+        ImGuiCompat::PostKey(key, pressedNow || held);
         if (pressedNow) input.releaseKeys.push_back(key);
     }
     for (int button = 0; button < 3; ++button) {

@@ -8,6 +8,7 @@
 #include "graphics/SwapChain.h"
 #include "StandinControl.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/ImGuiCompat.h"
 
 #include <optional>
 
@@ -73,6 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
                       StartUpFailure{"CreateRootSignature", "Failed to initialize Preview Renderer"},
                       StartUpFailure{"none", nullptr}),
     [](const auto& info) { return std::string(info.param.text ? "" : "No") + "Failure" + std::to_string(info.index); });
+
+TEST(StartUp, WithoutAConfiguredWorkspaceTheChooserOpensOnceAndACancelIsReported) {
+    IdeFolders folders;
+    testing_support::ScopedEnvironment noWorkspace("QUORVALIN_WORKSPACE", std::nullopt);
+    IdeWindowForTest window;
+    auto app = std::make_unique<QuorvalinApp>();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(app->Initialize(window.handle, 1920, 1080));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "dialog folder -> cancelled\n");
+    EXPECT_EQ(app->ide->console.lines,
+              std::vector<std::string>{"[workspace] No workspace selected; using default " +
+                                       (folders.Path("home") / "Quorvalins").string()});
+    EXPECT_FALSE(app->ide->identity.askAtStart);
+    app->Shutdown();
+}
 
 // [SECTION] Window messages --------------------------------------------------------
 
@@ -178,7 +194,7 @@ TEST_F(RunningApp, ATitleIsSetAndLoggedOnTheFirstFrameThenOnlyWhenTheNameChanges
     EXPECT_EQ(titleLines(), 4);
     EXPECT_EQ(platform::headless_window::Inspect().window.title,
               "Moxelrig's Quorvalin - Shaders on the Beat - untitled");
-    app->ide->identity.projectPath = (folders.Path("proj") / "Näive demo.json").string();
+    app->ide->identity.currentProjectPath = (folders.Path("proj") / "Näive demo.json").string();
     app->UpdateFrame(0.016f);
     EXPECT_EQ(titleLines(), 8);
     EXPECT_EQ(platform::headless_window::Inspect().window.title,
@@ -216,6 +232,32 @@ TEST_F(RunningApp, TheInterfaceAlwaysGoesIntoTheBackBufferAfterThePreviewPasses)
     EXPECT_TRUE(headless::State().records.errors.empty());
 }
 
+TEST_F(RunningApp, AKeyOrClickFromTheWindowIsDownForOneFrameAndHeldKeysStayDown) {
+    auto frameWith = [this](auto post) {
+        post();
+        platform::PumpedMessage message;
+        while (platform::PumpMessage(message)) {
+        }
+        app->UpdateFrame(0.02f);
+        app->RenderFrame();
+    };
+    frameWith([] {
+        platform::headless_window::PostKeyDown('A');
+        platform::headless_window::PostMouseMove(40, 50);
+        platform::headless_window::PostMouseButtonDown(0);
+    });
+    EXPECT_TRUE(ImGuiCompat::IsKeyDown(ImGuiCompat::Key::A));
+    EXPECT_TRUE(ImGui::IsMouseDown(0));
+    EXPECT_EQ(ImGui::GetIO().MousePos.x, 40.0f);
+    EXPECT_EQ(ImGui::GetIO().DisplaySize.x, 1920.0f);
+    frameWith([] { platform::headless_window::SetKeyHeld(0x11, true); });  // VK_CONTROL
+    EXPECT_FALSE(ImGuiCompat::IsKeyDown(ImGuiCompat::Key::A));
+    EXPECT_FALSE(ImGui::IsMouseDown(0));
+    EXPECT_TRUE(ImGui::GetIO().KeyCtrl);
+    frameWith([] { platform::headless_window::SetKeyHeld(0x11, false); });
+    EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+}
+
 TEST_F(RunningApp, ObjectsReleasedDuringAFrameLiveUntilItsGpuWorkIsDone) {
     ComRef<ID3D12Resource> texture;
     const std::uint8_t pixel[4] = {1, 2, 3, 4};
@@ -228,6 +270,24 @@ TEST_F(RunningApp, ObjectsReleasedDuringAFrameLiveUntilItsGpuWorkIsDone) {
     app->RenderFrame();
     EXPECT_EQ(headless::State().live.resources, before - 1);
     EXPECT_TRUE(app->ide->deferredReleases.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditorIcon, PrefersItsOwnNameThenAnyIcoFile) {
+    testing_support::TempFolder folder;
+    const fs::path assets = folder / "editor_assets";
+    EXPECT_TRUE(Quorvalin::FindEditorIcon(assets).empty());  // no folder
+    fs::create_directories(assets);
+    testing_support::WriteFile(assets / "notes.txt", "x");
+    testing_support::WriteFile(assets / "upper.ICO", "x");  // the extension must be exactly ".ico"
+    EXPECT_TRUE(Quorvalin::FindEditorIcon(assets).empty());
+    testing_support::WriteFile(assets / "other.ico", "x");
+    EXPECT_EQ(Quorvalin::FindEditorIcon(assets), assets / "other.ico");
+    testing_support::WriteFile(assets / "quorvalin.ico.ico", "x");
+    EXPECT_EQ(Quorvalin::FindEditorIcon(assets), assets / "quorvalin.ico.ico");
 }
 
 }  // namespace
