@@ -7,7 +7,6 @@
 #include "editor/shell/ThemeColors.h"
 
 struct ImGuiStyle;
-class CodeEditor;
 
 namespace Quorvalin {
 
@@ -18,7 +17,7 @@ void ApplyThemeColorsToStyle(const ThemeColors& theme, ImGuiStyle& style);
 // The IDE's paddings, spacings, roundings and border sizes (unscaled).
 void ApplyIdeStyleMetrics(ImGuiStyle& style);
 
-// Replaces the alpha of the editor's background slot in its base palette.
-void SetEditorBackgroundAlpha(float alpha, CodeEditor& editor);
+// SetEditorBackgroundAlpha, defined beside these, is declared with the IDE
+// object, whose code editor configuration uses it.
 
 }  // namespace Quorvalin
