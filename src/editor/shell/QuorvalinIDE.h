@@ -89,7 +89,12 @@ public:
     void DrawAboutWindow();
     void RenderAboutLogo(ID3D12GraphicsCommandList* list);
     void BuildAboutLogoScene(std::uint32_t width, std::uint32_t height);
+    void ScanTutorials();
+    void OpenTutorial();  // the "Tuts" menu, inside the main menu bar
+    void ChooseTutorialPage(const TutorialFolder& folder, const TutorialPage& page);
     void DrawTutorialsWindow();
+    void DrawTutorialExample(int index, const std::string& code);
+    void CreateSceneFromTutorialExample();  // "Create" in the create-scene popup
     void RenderTutorialPreview(ID3D12GraphicsCommandList* list);
 
     // [SECTION] Adapter switch (shell/AdapterSwitch.cpp) -----------------------------
