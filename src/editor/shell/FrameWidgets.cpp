@@ -67,6 +67,30 @@ bool IsModifierKey(Key key) {
 
 }  // namespace
 
+std::vector<Shortcut> TriggeredShortcuts(const ImGuiCompat::Modifiers& m, const std::function<bool(Key)>& pressed) {
+    struct Row {
+        Key key;
+        bool (*allowed)(const ImGuiCompat::Modifiers&);
+        Shortcut shortcut;
+    };
+    static const Row kRows[] = {
+        {Key::D, [](const ImGuiCompat::Modifiers& h) { return h.alt; }, Shortcut::ToggleStats},
+        {Key::F, [](const ImGuiCompat::Modifiers& h) { return h.alt && !h.ctrl && !h.shift && !h.super; },
+         Shortcut::ToggleFullscreenPreview},
+        {Key::V, [](const ImGuiCompat::Modifiers& h) { return h.alt; }, Shortcut::ToggleVsync},
+        {Key::O, [](const ImGuiCompat::Modifiers& h) { return h.ctrl && !h.alt && !h.super; }, Shortcut::OpenProject},
+        {Key::S, [](const ImGuiCompat::Modifiers& h) { return h.ctrl && !h.alt && !h.super; }, Shortcut::SaveProject},
+        {Key::K, [](const ImGuiCompat::Modifiers& h) { return h.ctrl && h.shift; }, Shortcut::ToggleKeyHistory},
+    };
+    std::vector<Shortcut> fired;
+    for (const Row& row : kRows) {
+        if (row.allowed(m) && pressed(row.key)) {
+            fired.push_back(row.shortcut);
+        }
+    }
+    return fired;
+}
+
 std::string KeyDisplayName(Key key) {
     for (const SpecialName& special : kSpecialNames) {
         if (special.key == key) {

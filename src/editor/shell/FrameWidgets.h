@@ -8,6 +8,7 @@
 #include "platform/ImGuiCompat.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ ImU32 ModeFlashColor(int mode, float flashSeconds);
 // A theme colour packed for the draw lists, alpha optionally replaced.
 ImU32 PackedColor(const ThemeColor& color);
 ImU32 PackedColor(const ThemeColor& color, float alpha);
+
+// The global shortcuts, in the order they are tested each frame.
+enum class Shortcut { ToggleStats, ToggleFullscreenPreview, ToggleVsync, OpenProject, SaveProject, ToggleKeyHistory };
+// Which shortcuts fire for the held modifiers and the keys pressed this
+// frame (`pressed` answers for one key).
+std::vector<Shortcut> TriggeredShortcuts(const ImGuiCompat::Modifiers& held,
+                                         const std::function<bool(ImGuiCompat::Key)>& pressed);
 
 // The key's display text: "Ctrl", "Shift", "Alt", "Super" for either side,
 // "Numpad Enter", else the library's own key name.

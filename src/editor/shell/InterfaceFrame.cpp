@@ -154,24 +154,17 @@ void QuorvalinIDE::DrawFrame() {
 }
 
 void QuorvalinIDE::HandleShortcuts() {
-    const ImGuiCompat::Modifiers m = ImGuiCompat::HeldModifiers();
-    if (m.alt && Pressed(Key::D)) {
-        editorState.statsOverlayShown = !editorState.statsOverlayShown;
-    }
-    if (m.alt && !m.ctrl && !m.shift && !m.super && Pressed(Key::F)) {
-        previewFlags.fullscreenPreview = !previewFlags.fullscreenPreview;
-    }
-    if (m.alt && Pressed(Key::V)) {
-        previewFlags.vsync = !previewFlags.vsync;
-    }
-    if (m.ctrl && !m.alt && !m.super && Pressed(Key::O)) {
-        OpenProject();
-    }
-    if (m.ctrl && !m.alt && !m.super && Pressed(Key::S)) {
-        SaveCurrentProject();
-    }
-    if (m.ctrl && m.shift && Pressed(Key::K)) {
-        console.keyHistoryOn = !console.keyHistoryOn;
+    for (const Shortcut shortcut : TriggeredShortcuts(ImGuiCompat::HeldModifiers(), Pressed)) {
+        switch (shortcut) {
+        case Shortcut::ToggleStats: editorState.statsOverlayShown = !editorState.statsOverlayShown; break;
+        case Shortcut::ToggleFullscreenPreview:
+            previewFlags.fullscreenPreview = !previewFlags.fullscreenPreview;
+            break;
+        case Shortcut::ToggleVsync: previewFlags.vsync = !previewFlags.vsync; break;
+        case Shortcut::OpenProject: OpenProject(); break;
+        case Shortcut::SaveProject: SaveCurrentProject(); break;
+        case Shortcut::ToggleKeyHistory: console.keyHistoryOn = !console.keyHistoryOn; break;
+        }
     }
 }
 
