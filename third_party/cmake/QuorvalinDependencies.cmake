@@ -29,8 +29,15 @@ else()
     target_link_libraries(quorvalin_json INTERFACE nlohmann_json::nlohmann_json)
 endif()
 
-# --- stb_image (Debian's libstb-dev headers; compiled once in the core) ------
-quorvalin_host_headers(quorvalin_stb stb)
+# --- stb_image: Debian's libstb-dev headers, compiled once in the IDE ---------
+# A build without them (a standalone player on Windows) does not need them.
+if(EXISTS /usr/include/stb/stb_image.h)
+    quorvalin_host_headers(quorvalin_stb stb)
+else()
+    set(QUORVALIN_STB_DIR "${CMAKE_SOURCE_DIR}/third_party" CACHE PATH "Folder holding stb/stb_image.h")
+    add_library(quorvalin_stb INTERFACE)
+    target_include_directories(quorvalin_stb SYSTEM INTERFACE ${QUORVALIN_STB_DIR})
+endif()
 
 # --- Direct3D 12 and DXGI ----------------------------------------------------
 # Windows: the SDK's (or MinGW's) headers and import libraries.
@@ -53,7 +60,11 @@ endif()
 # scripts/fetch-imgui-source.sh unpacks it into build/third_party/imgui (never
 # committed). QUORVALIN_IMGUI_SOURCE_DIR may point at another release's
 # sources instead, such as a current docking release (platform/ImGuiCompat.h).
-if(QUORVALIN_WINDOWS)
+# A standalone player without its overlay (QUORVALIN_RUNTIME_IMGUI off)
+# needs none of it.
+if(DEFINED QUORVALIN_RUNTIME_IMGUI AND NOT QUORVALIN_RUNTIME_IMGUI)
+    # nothing to find
+elseif(QUORVALIN_WINDOWS)
     set(QUORVALIN_IMGUI_SOURCE_DIR "${CMAKE_SOURCE_DIR}/build/third_party/imgui"
         CACHE PATH "Dear ImGui sources for the Windows build")
     set(imgui_dir ${QUORVALIN_IMGUI_SOURCE_DIR})
