@@ -458,6 +458,9 @@ inline void ConfigureHeadlessContext(ImGuiIO& io) {
 
 inline void PostKey(Key key, bool down) {
     ImGuiIO& io = ImGui::GetIO();
+    if (!KeyHasOwnCode(key)) {
+        return;  // its code is another key's; posting it would overwrite that key's state
+    }
     io.KeysDown[detail::Win32KeyCode(key)] = down;
     auto held = [&io](Key k) { return io.KeysDown[detail::Win32KeyCode(k)]; };
     io.KeyCtrl = held(Key::LeftCtrl) || held(Key::RightCtrl);

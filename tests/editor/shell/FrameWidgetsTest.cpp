@@ -55,6 +55,10 @@ TEST(CompatKeys, EveryKeyCanBeTestedOnThisReleaseWithoutAnAssert) {
         EXPECT_TRUE(ImGuiCompat::HeldModifiers().super);
     });
     EXPECT_EQ(pressed, 2);
+
+    ImGuiCompat::PostKey(Key::Enter, true);
+    ImGuiCompat::PostKey(Key::KeypadEnter, false);  // shares Enter's code on releases without its own
+    harness.Frame([] { EXPECT_TRUE(ImGuiCompat::IsKeyDown(Key::Enter)); });
 }
 
 TEST(KeyText, DisplayNamesAndChords) {
