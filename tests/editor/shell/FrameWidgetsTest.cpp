@@ -264,3 +264,40 @@ TEST(Utf8, CodePointsOfEachLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TitleBar, CloseCrossButtonColoursAndTheTitleFallsBackToTheProjectName) {
+    ide_testing::IdeFolders folders;
+    ImGuiHarness harness;
+    QuorvalinIDE ide;
+    const ThemeColors& colors = ide.theme.active;
+    harness.Frame([&] {
+        const TitleBarContext context{ide, ImGui::GetWindowDrawList()};
+        DrawTitleBarButton(context, 100, 100, 20, kCloseGlyph, false);
+        DrawTitleBarButton(context, 200, 100, 20, kCloseGlyph, true);
+    });
+    const ImDrawList& list = *ImGuiHarness::DrawListOf("Harness");
+    const auto cross = ImGuiHarness::BoundsOfColor(list, PackedColor(colors.ButtonIconColor), 0, 150);
+    // Inset max(0.28 x 20, 3) = 5.6, stroke 1.6 wide.
+    EXPECT_NEAR(cross.min.x, 105.6f, 0.8f);  // the stroke's solid core
+    EXPECT_NEAR(cross.max.x, 214.4f, 0.8f);
+    EXPECT_GT(ImGuiHarness::BoundsOfColor(list, PackedColor(colors.ButtonBackgroundColor)).count, 0);
+    EXPECT_GT(ImGuiHarness::BoundsOfColor(list, PackedColor(colors.ActivePanelBackground)).min.x, 199.0f);
+
+    for (const auto& [title, glyphs] : {std::pair<std::string, std::size_t>{"", 8}, {"AB", 2}}) {
+        ide.identity.demoTitle = title;
+        float width = 0.0f;
+        harness.Frame([&] {
+            ide.DrawTitleBar();
+            width = ImGui::CalcTextSize(title.empty() ? "untitled" : title.c_str()).x;
+        });
+        const auto quads = ImGuiHarness::QuadsOfColor(*ImGuiHarness::DrawListOf("Harness"),
+                                                      PackedColor(colors.PanelTitleFontColor));
+        ASSERT_EQ(quads.size(), glyphs) << title;
+        EXPECT_GE(quads.front().min.x, std::floor((ImGuiHarness::kDisplayWidth - width) / 2.0f));
+        EXPECT_LE(quads.back().max.x, std::floor((ImGuiHarness::kDisplayWidth - width) / 2.0f) + width);
+    }
+}
+
+}  // namespace
