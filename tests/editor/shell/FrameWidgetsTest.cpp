@@ -101,6 +101,24 @@ TEST(Shortcuts, TheTableDecidesByModifiers) {
     }
 }
 
+TEST(Shortcuts, StillFireWhileATextFieldHasTheKeyboard) {
+    ImGuiHarness harness;
+    char text[32] = "";
+    harness.Frames(2, [&] {
+        ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("##field", text, sizeof text);
+    });
+    harness.Press(Key::S, testing_support::kCtrlShift);
+    std::vector<Shortcut> fired;
+    harness.Frame([&] {
+        ImGui::InputText("##field", text, sizeof text);
+        EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+        fired = TriggeredShortcuts(ImGuiCompat::HeldModifiers(),
+                                   [](Key key) { return ImGuiCompat::IsKeyPressed(key, false); });
+    });
+    EXPECT_EQ(fired, std::vector<Shortcut>{Shortcut::SaveProject});
+}
+
 TEST(Widgets, IconButtonAndNumericFieldWidths) {
     ide_testing::IdeFolders folders;
     ImGuiHarness harness;
