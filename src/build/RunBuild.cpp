@@ -343,6 +343,9 @@ private:
         }
 
         LogStagingSummary(project, clipPaths, textures);
+        if (profile_.micro) {
+            NumberMusicByStagedClip(project);
+        }
 
         PrecompileOutcome precompile;
         if (!PrecompileShaders(project, stage_, extraFiles_, profile_.micro, request_.keepEntrypoints, compiler_, log_,
@@ -416,6 +419,31 @@ private:
         if (audioStaged < static_cast<int>(project.audio.size()) ||
             texturesStaged < static_cast<int>(textures.size())) {
             log_("  WARNING: One or more assets were not staged. Check [missing] entries above.");
+        }
+    }
+
+    // The micro player knows its clips only as the audio entries of its
+    // pack, in packing order; a row's music names its clip's place there,
+    // so a clip that was not staged (or one sharing another's file) moves
+    // no other clip. Rows of an unstaged clip start no music.
+    void NumberMusicByStagedClip(Project& project) const {
+        std::vector<std::string> packed;  // distinct staged audio names, in list order
+        std::vector<int> place(project.audio.size(), -1);
+        for (std::size_t i = 0; i < project.audio.size(); ++i) {
+            if (!IsStagedFile(stage_, project.audio[i].path)) {
+                continue;
+            }
+            const auto found = std::find(packed.begin(), packed.end(), project.audio[i].path);
+            place[i] = static_cast<int>(found - packed.begin());
+            if (found == packed.end()) {
+                packed.push_back(project.audio[i].path);
+            }
+        }
+        for (TrackEntry& row : project.track.rows) {
+            if (row.music >= 0) {
+                row.music = static_cast<std::size_t>(row.music) < place.size() ? place[static_cast<std::size_t>(row.music)]
+                                                                               : -1;
+            }
         }
     }
 

@@ -4,6 +4,7 @@
 // log a build prints; its failures and exit codes.
 #include "build/MicroModules.h"
 #include "core/CompactTrack.h"
+#include "core/PackExecutable.h"
 #include "core/PathText.h"
 #include "core/Serializer.h"
 #include "core/UbershaderPack.h"
@@ -224,6 +225,71 @@ TEST_F(BuildCliEndToEnd, MicroPackCarriesModulesAndTrackByModuleId) {
     EXPECT_EQ(extras.postModuleIds, table.postFxModuleIds);
     EXPECT_EQ(extras.transitionModuleIds, table.transitionModuleIds);
     EXPECT_EQ(track.rows.size(), project.track.rows.size());
+}
+
+TEST_F(BuildCliEndToEnd, MicroStageOnTheMicroPlayerDrawsItsModulesOnTheirBeats) {
+    Built(Cli({"--project", Pulse(), "--output", PathToUtf8(temp / "out" / "micro.exe"), "--target", "micro"}));
+    // The stage the build packed, now on the main tree's micro player.
+    const fs::path stage = PathFromUtf8(Root()) / "build_selfcontained_pack";
+    std::vector<std::pair<std::string, std::string>> extras;
+    for (const char* name : {"assets/shaders/vertex.cso", "assets/shaders/ubershader.bin", "assets/track.bin"}) {
+        extras.emplace_back(PathToUtf8(stage / name), name);
+    }
+    const fs::path player = temp / "micro" / "QuorvalinMicroPlayer";
+    std::string error;
+    ASSERT_TRUE(PackExecutable(QUORVALIN_MICRO_PLAYER_BINARY, PathToUtf8(player), "", extras, false, &error)) << error;
+    fs::permissions(player, fs::perms::owner_all, fs::perm_options::add);
+
+    const PlayerRun run = player_testing::RunPlayer(player, {"--windowed", "--no-loop"}, temp / "scratch", 100);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(run.errorLogExists) << run.errorLog;
+
+    std::vector<ByteSpan> blobs;
+    const std::string pack = ReadFile(stage / "assets/shaders/ubershader.bin");
+    ASSERT_TRUE(ReadUbershaderPack(AsBytes(pack), blobs, error)) << error;
+    std::vector<std::string> module;  // the trace's name of each module
+    for (const ByteSpan blob : blobs) {
+        module.push_back(player_testing::ShaderHash(std::string(AsText(blob))));
+    }
+    Project project;
+    ASSERT_TRUE(Serializer::LoadProject(Pulse(), project));
+    MicroModuleTable table;
+    ASSERT_TRUE(BuildMicroModuleTable(project, false, table, error));
+    auto id = [&](std::uint16_t value) { return module.at(value); };
+    const std::string scene0 = id(table.sceneModuleIds[0]);
+    const std::string trails = id(table.postFxModuleIds[0][0]);
+    const std::string vignette = id(table.postFxModuleIds[0][1]);
+    const std::string scene1 = id(table.sceneModuleIds[1]);
+    const std::string scene2 = id(table.sceneModuleIds[2]);
+    const std::string crossfade = id(table.transitionModuleIds[0]);
+
+    // The track: scene 0 (with two post passes), a crossfade into scene 1
+    // at beat 4 over 2 beats, scene 2 at 8, scene 0 again at 12, stop at 15.
+    const std::vector<player_testing::TracedFrame> frames = player_testing::TracedFrames(run.trace);
+    ASSERT_GE(frames.size(), 70u);
+    auto drew = [](const player_testing::TracedFrame& frame, const std::string& shader) {
+        return std::find(frame.shaders.begin(), frame.shaders.end(), shader) != frame.shaders.end();
+    };
+    int checked = 0;
+    for (const player_testing::TracedFrame& frame : frames) {
+        const float beat = frame.beat;
+        if (beat >= 0.5f && beat < 3.5f) {
+            EXPECT_TRUE(drew(frame, scene0) && drew(frame, trails) && drew(frame, vignette)) << beat;
+        } else if (beat >= 4.5f && beat < 5.5f) {
+            EXPECT_TRUE(drew(frame, crossfade)) << beat;
+        } else if (beat >= 6.5f && beat < 7.5f) {
+            EXPECT_TRUE(drew(frame, scene1) && !drew(frame, crossfade)) << beat;
+        } else if (beat >= 8.5f && beat < 11.5f) {
+            EXPECT_TRUE(drew(frame, scene2) && !drew(frame, scene1)) << beat;
+        } else if (beat >= 12.5f && beat < 14.5f) {
+            EXPECT_TRUE(drew(frame, scene0)) << beat;
+        } else {
+            continue;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
 }
 
 TEST_F(BuildCliEndToEnd, SizeBudgetHitAndMissedBothSucceed) {
