@@ -111,4 +111,45 @@ TEST(BuildCliOptions, UsageWithoutProjectOrOutputEndsWithTwo) {
     EXPECT_EQ(help.str(), usage);
 }
 
+TEST(BuildCliOptions, TheProgramsFolderIsTheDefaultRootAndTheVerdictIsPrintedAgain) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string executableFolder;
+        std::string currentFolder;
+        std::string appRoot;
+    } cases[] = {
+        {{"--project", "p", "--output", "o"}, "C:\\tools", "C:\\work", "C:\\tools"},
+        {{"--project", "p", "--output", "o"}, "", "/work", "/work"},
+        {{"--project", "p", "--output", "o", "--app-root", "/app"}, "/tools", "/work", "/app"},
+    };
+    for (const Case& c : cases) {
+        BuildOptions seen;
+        std::ostringstream out;
+        const int code = RunBuildCli(c.arguments, c.executableFolder, c.currentFolder, out,
+                                     [&seen](const BuildOptions& options, const BuildLogCallback& log) {
+                                         seen = options;
+                                         log("Size target 64K missed. Overshot by 1 bytes.");
+                                         log("BUILD SUCCESSFUL");
+                                         BuildResult result;
+                                         result.success = true;
+                                         result.sizeTargetHit = false;
+                                         result.sizeTargetMessage = "Size target 64K missed. Overshot by 1 bytes.";
+                                         return result;
+                                     });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(seen.appRoot, c.appRoot);
+        EXPECT_EQ(out.str(),
+                  "Size target 64K missed. Overshot by 1 bytes.\nBUILD SUCCESSFUL\n"
+                  "Size target 64K missed. Overshot by 1 bytes.\n");
+    }
+    std::ostringstream out;
+    EXPECT_EQ(RunBuildCli({"--project", "p", "--output", "o"}, "", "", out,
+                          [](const BuildOptions&, const BuildLogCallback& log) {
+                              log("Error: no");
+                              return BuildResult{};
+                          }),
+              1);
+    EXPECT_EQ(out.str(), "Error: no\n");
+}
+
 }  // namespace

@@ -123,7 +123,7 @@ void PrintUsage(std::ostream& out) {
 }
 
 int RunBuildCli(const std::vector<std::string>& arguments, const std::string& executableFolder,
-                const std::string& currentFolder, std::ostream& out) {
+                const std::string& currentFolder, std::ostream& out, const BuildFunction& build) {
     BuildCliCommand command = ParseBuildCliArguments(arguments);
     if (command.help) {
         PrintUsage(out);
@@ -141,7 +141,8 @@ int RunBuildCli(const std::vector<std::string>& arguments, const std::string& ex
     }
     // Each line is flushed, so a tool reading the output sees the build as
     // it goes.
-    const BuildResult result = RunBuild(options, [&out](const std::string& text) { out << text << '\n' << std::flush; });
+    const BuildLogCallback log = [&out](const std::string& text) { out << text << '\n' << std::flush; };
+    const BuildResult result = build ? build(options, log) : RunBuild(options, log);
     if (!result.sizeTargetMessage.empty()) {
         out << result.sizeTargetMessage << '\n';
     }

@@ -7,6 +7,7 @@
 
 #include "build/BuildRequest.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ void PrintUsage(std::ostream& out);
 // The whole program after the arguments are known: fills an empty app root
 // from `executableFolder`, else `currentFolder`; prints the usage and
 // answers 2 without a project or output; else runs the build with each log
-// line written to `out` and answers 0 on success, 1 on failure.
+// line written to `out` and answers 0 on success, 1 on failure. `build`
+// runs the build (RunBuild unless a test gives another).
+using BuildFunction = std::function<BuildResult(const BuildOptions&, const BuildLogCallback&)>;
 int RunBuildCli(const std::vector<std::string>& arguments, const std::string& executableFolder,
-                const std::string& currentFolder, std::ostream& out);
+                const std::string& currentFolder, std::ostream& out, const BuildFunction& build = {});
