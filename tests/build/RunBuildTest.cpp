@@ -4,6 +4,7 @@
 #include "build/RunBuild.h"
 
 #include "FakeBuildHost.h"
+#include "core/CompactTrack.h"
 #include "core/PathText.h"
 #include "core/Serializer.h"
 #include "runtime/AssetPack.h"
@@ -391,6 +392,42 @@ TEST(RunBuild, MissingClipIsReportedAndTheBuildGoesOn) {
     ASSERT_TRUE(pack.Detect());
     EXPECT_TRUE(pack.Contains("assets/audio/beat.wav"));
     EXPECT_FALSE(pack.Contains("gone.wav"));
+}
+
+TEST(RunBuild, MicroTrackNumbersMusicByThePackedClip) {
+    Fixture f;
+    f.options.target = BuildTarget::MicroDemo;
+    Project project;
+    ASSERT_TRUE(Serializer::LoadProject(f.options.projectPath, project));
+    WriteFile(f.temp / "project" / "beat.wav", "RIFF");
+    for (const char* path : {"gone.wav", "beat.wav", "beat.wav"}) {
+        AudioClip clip;
+        clip.path = path;
+        project.audio.push_back(clip);
+    }
+    project.track.rows.clear();
+    for (int music = 0; music < 4; ++music) {
+        TrackEntry row;
+        row.id = music;
+        row.scene = 0;
+        row.music = music;
+        project.track.rows.push_back(row);
+    }
+    ASSERT_TRUE(Serializer::SaveProject(project, f.options.projectPath));
+    ASSERT_TRUE(f.Run().success);
+
+    AssetPack pack(f.temp / "out" / "demo.exe");
+    ASSERT_TRUE(pack.Detect());
+    EXPECT_TRUE(pack.Contains("assets/audio/beat.wav"));
+    Track track;
+    std::string error;
+    ASSERT_TRUE(LoadCompactTrack(pack.Read("assets/track.bin"), track, nullptr, error)) << error;
+    ASSERT_EQ(track.rows.size(), 4u);
+    // gone.wav was never staged; both beat.wav clips are the one packed entry.
+    EXPECT_EQ(track.rows[0].music, -1);
+    EXPECT_EQ(track.rows[1].music, 0);
+    EXPECT_EQ(track.rows[2].music, 0);
+    EXPECT_EQ(track.rows[3].music, -1);
 }
 
 TEST(RunBuild, SizeVerdictAtTheBudgetEdge) {

@@ -240,6 +240,15 @@ TEST_F(BuildCliEndToEnd, MicroStageOnTheMicroPlayerDrawsItsModulesOnTheirBeats) 
     ASSERT_TRUE(PackExecutable(QUORVALIN_MICRO_PLAYER_BINARY, PathToUtf8(player), "", extras, false, &error)) << error;
     fs::permissions(player, fs::perms::owner_all, fs::perm_options::add);
 
+    // Without its pack it says so and ends.
+    const fs::path bare = temp / "bare" / "QuorvalinMicroPlayer";
+    fs::create_directories(bare.parent_path());
+    fs::copy_file(QUORVALIN_MICRO_PLAYER_BINARY, bare);
+    const PlayerRun refused = player_testing::RunPlayer(bare, {}, temp / "scratch", 10);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "message box [Quorvalin Micro Player] This demo cannot start: no pack found on the executable.\n");
+
     const PlayerRun run = player_testing::RunPlayer(player, {"--windowed", "--no-loop"}, temp / "scratch", 100);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(run.err, "");

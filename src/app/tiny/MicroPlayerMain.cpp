@@ -3,17 +3,17 @@
 
 #include "MicroPack.h"
 
+#include "platform/MessageBox.h"
 #include "runtime/AssetPack.h"
 #include "runtime/PlayerApp.h"
 
-#include <iostream>
 
 int RunMicroPlayer(const std::vector<std::string>& arguments) {
     AssetPack& pack = AssetPack::Instance();
     ByteVector playable;
     std::string error = "no pack found on the executable.";
     if (!pack.Detect() || !PlayablePackFromMicro(pack, playable, error)) {
-        std::cerr << "MicroPlayer: " << error << '\n';
+        platform::ShowMessageBox("Quorvalin Micro Player", "This demo cannot start: " + error);
         return 1;
     }
     pack.UseBytes(std::move(playable));

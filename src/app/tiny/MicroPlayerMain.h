@@ -8,7 +8,7 @@
 #include <vector>
 
 // Reads the pack on the running executable and plays it with the player
-// options of `arguments`. A missing or damaged pack is reported as one
-// "MicroPlayer: " line on standard error and ends with 1; otherwise the run
-// loop's exit code.
+// options of `arguments`. A missing or damaged pack is reported in a
+// message box ("This demo cannot start: " and the reason) and ends with 1;
+// otherwise the run loop's exit code.
 int RunMicroPlayer(const std::vector<std::string>& arguments);
