@@ -23,6 +23,7 @@ using testing_support::WriteFile;
 struct MicroFixture {
     TempFolder temp;
     std::vector<std::pair<std::string, std::string>> extras;
+    std::vector<std::string> notes;
 
     MicroFixture() {
         WriteFile(temp / "player", "player bytes");
@@ -70,7 +71,7 @@ struct MicroFixture {
         AssetPack micro(temp / "micro");
         EXPECT_TRUE(micro.Detect());
         ByteVector bytes;
-        if (!PlayablePackFromMicro(micro, bytes, error)) {
+        if (!PlayablePackFromMicro(micro, bytes, error, &notes)) {
             return false;
         }
         playable.UseBytes(std::move(bytes));
@@ -107,6 +108,10 @@ TEST(MicroPack, ScenesPassesTransitionsAndMusicComeFromTheModules) {
     EXPECT_EQ(project.audio[0].path, "assets/audio/zeta.wav");
     EXPECT_EQ(project.audio[1].path, "assets/audio/alpha.wav");
     EXPECT_EQ(playable.Read("assets/audio/zeta.wav"), (ByteVector{'z', 'e', 't', 'a'}));
+    EXPECT_EQ(f.notes, (std::vector<std::string>{"MicroPlayer: 3 modules, 2 scenes, 3 rows, 2 music clips",
+                                                 "MicroPlayer: row 0 scene 0 transition '' music 0",
+                                                 "MicroPlayer: row 4 scene 1 transition 'fade_in' music 1",
+                                                 "MicroPlayer: row 8 scene 0 transition '' music 2"}));
 }
 
 TEST(MicroPack, APackWithoutAPartIsRefusedWithItsName) {

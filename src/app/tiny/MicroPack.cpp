@@ -43,7 +43,8 @@ std::vector<std::string> AudioEntriesInPackOrder(const AssetPack& micro) {
 
 }  // namespace
 
-bool PlayablePackFromMicro(const AssetPack& micro, ByteVector& playable, std::string& error) {
+bool PlayablePackFromMicro(const AssetPack& micro, ByteVector& playable, std::string& error,
+                           std::vector<std::string>* notes) {
     for (const char* name : {kVertexEntry, kUbershaderEntry, kTrackEntry}) {
         if (!micro.Contains(name)) {
             error = std::string("The pack has no ") + name + ".";
@@ -91,6 +92,16 @@ bool PlayablePackFromMicro(const AssetPack& micro, ByteVector& playable, std::st
         clip.path = name;
         clip.bpm = track.bpm;
         builder.AddEntry(name, micro.Read(name));
+    }
+    if (notes) {
+        notes->push_back("MicroPlayer: " + std::to_string(modules.size()) + " modules, " +
+                         std::to_string(extras.sceneCount) + " scenes, " + std::to_string(track.rows.size()) +
+                         " rows, " + std::to_string(project.audio.size()) + " music clips");
+        for (const TrackEntry& row : track.rows) {
+            notes->push_back("MicroPlayer: row " + std::to_string(row.id) + " scene " + std::to_string(row.scene) +
+                             " transition '" + row.transStem + "' music " + std::to_string(row.music) +
+                             (row.stop ? " stop" : ""));
+        }
     }
     project.track = std::move(track);
 

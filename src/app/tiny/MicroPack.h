@@ -18,10 +18,13 @@
 #include "core/ByteIo.h"
 
 #include <string>
+#include <vector>
 
 class AssetPack;
 
 // Builds the playable pack (bytes laid out as a packed file) from the micro
 // pack `micro` (already detected). False with one message in `error` when a
-// required entry is missing or damaged.
-bool PlayablePackFromMicro(const AssetPack& micro, ByteVector& playable, std::string& error);
+// required entry is missing or damaged. `notes`, when given, receives one
+// line on what was read and one per track row, for the diagnostic builds.
+bool PlayablePackFromMicro(const AssetPack& micro, ByteVector& playable, std::string& error,
+                           std::vector<std::string>* notes = nullptr);
