@@ -9,7 +9,7 @@
 #include "core/Serializer.h"
 #include "core/UbershaderPack.h"
 #include "runtime/AssetPack.h"
-#include "runtime/PlayerProcess.h"
+#include "support/ProgramProcess.h"
 #include "shader/ShaderSource.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // the compute echo and the crossfade on their beats.
 #include "build/BuildRoot.h"
 #include "core/PathText.h"
-#include "runtime/PlayerProcess.h"
+#include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 

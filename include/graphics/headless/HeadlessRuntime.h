@@ -90,6 +90,10 @@ struct Script {
     // SetEventOnCompletion), a queue waits or a swap chain presents, so a
     // read-back without a fence wait finds nothing written yet.
     bool immediateExecution = false;
+    // Creation calls that fail with E_OUTOFMEMORY, as on a device out of
+    // memory: "CreateCommandQueue", "CreateSwapChainForHwnd",
+    // "CreateShaderVisibleDescriptorHeap", "CreateRootSignature".
+    std::vector<std::string> failingCalls;
 };
 
 // [SECTION] Records of command lists -------------------------------------------
@@ -331,6 +335,9 @@ struct Runtime {
 // The runtime's state. Tests set `State().script` before the product creates
 // its objects and read `State().records` afterwards.
 Runtime& State();
+
+// Whether the script makes `call` fail (Script::failingCalls).
+bool ScriptedFailure(const char* call);
 
 // Restores the default script and clears the records. Objects that are still
 // alive keep working (and keep counting in `live`).
