@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <new>
 #include <system_error>
 
 namespace fs = std::filesystem;
