@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +25,17 @@ using LibraryFunction = void (*)();
 // The platform's file name for a library: "dxcompiler" gives "dxcompiler.dll"
 // on Windows and "libdxcompiler.so" on POSIX hosts.
 std::string LibraryFileName(std::string_view baseName);
+
+// The base names (see LibraryFileName) of the shader compiler's libraries
+// that ship beside a program, main library first: "dxcompiler" and "dxil" (the
+// validator it loads) on Windows; "dxcompiler" alone on POSIX hosts, whose
+// stand-in has no companion.
+std::vector<std::string> ShaderCompilerLibraries();
+
+// The file names of programs the shader compiler's libraries start, which
+// ship beside them: none on Windows; "dxcompiler_worker", the process the
+// stand-in compiles in, on POSIX hosts.
+std::vector<std::string> ShaderCompilerPrograms();
 
 // Loads the library `baseName` (see LibraryFileName) by full path from the
 // program's folder; on Windows, when it is not there, from the system folder.

@@ -18,6 +18,10 @@ std::optional<std::filesystem::path> TempFolder();
 // The full path of the running program's own file; empty when unknown.
 std::filesystem::path ExecutablePath();
 
+// The platform's file name for a program: "QuorvalinPlayer" gives
+// "QuorvalinPlayer.exe" on Windows and stays "QuorvalinPlayer" on POSIX hosts.
+std::string ProgramFileName(std::string_view baseName);
+
 // Writes `bytes` as the whole new content of `target` without ever leaving a
 // partly written file behind: the bytes go to a new file in the same folder,
 // are flushed to disk, and only then renamed over `target`.

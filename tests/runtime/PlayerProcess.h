@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -39,6 +41,45 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// The trace's name of a pixel shader: the 64-bit FNV-1a hash of its blob, hex.
+inline std::string ShaderHash(const std::string& blob) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : blob) {
+        hash = (hash ^ byte) * 0x100000001b3ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// One presented frame of a trace: the pixel shaders its draws used, in order,
+// and the beat (iBeat) of its last draw (-1 without draws).
+struct TracedFrame {
+    std::vector<std::string> shaders;
+    float beat = -1.0f;
+};
+
+inline std::vector<TracedFrame> TracedFrames(const std::string& trace) {
+    std::vector<TracedFrame> frames(1);
+    for (const std::string& line : SplitLines(trace)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "present") {
+            frames.emplace_back();
+        } else if (kind == "draw") {
+            std::string ps;
+            std::string constants;
+            float values[3] = {};
+            words >> ps >> constants >> values[0] >> values[1] >> values[2];
+            frames.back().shaders.push_back(ps.substr(ps.find('=') + 1));
+            frames.back().beat = values[2];
+        }
+    }
+    frames.pop_back();  // draws after the last present were never shown
+    return frames;
 }
 
 // Runs `executable` with `arguments` in its own folder, with the virtual

@@ -33,6 +33,14 @@ std::string LibraryFileName(std::string_view baseName) {
     return "lib" + std::string(baseName) + ".so";
 }
 
+std::vector<std::string> ShaderCompilerLibraries() {
+    return {"dxcompiler"};
+}
+
+std::vector<std::string> ShaderCompilerPrograms() {
+    return {"dxcompiler_worker"};
+}
+
 LibraryHandle LoadProgramLibrary(std::string_view baseName) {
     const fs::path folder = LibraryFolder();
     if (folder.empty()) {

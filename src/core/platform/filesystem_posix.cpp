@@ -22,6 +22,10 @@ std::optional<fs::path> TempFolder() {
     return fs::path("/tmp/");
 }
 
+std::string ProgramFileName(std::string_view baseName) {
+    return std::string(baseName);
+}
+
 fs::path ExecutablePath() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);

@@ -22,6 +22,10 @@ std::optional<fs::path> TempFolder() {
     return fs::path(std::wstring(buffer, length));
 }
 
+std::string ProgramFileName(std::string_view baseName) {
+    return std::string(baseName) + ".exe";
+}
+
 fs::path ExecutablePath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
