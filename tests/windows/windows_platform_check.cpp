@@ -2,8 +2,9 @@
 // the platform layer's Windows services for real (on Windows or under Wine),
 // where the Linux test suite only ever sees the POSIX stand-ins: temporary
 // folder, executable path, safe file replacement, the named mutex held across
-// two processes, the environment, the local clock, and ntdll's LZNT1 decoder
-// on the reference stream and on SLZ1 entries written by our own encoder.
+// two processes (the second started through the process service), the
+// environment, the local clock, and ntdll's LZNT1 decoder on the reference
+// stream and on SLZ1 entries written by our own encoder.
 //
 // Usage: quorvalin_windows_platform_check <folder holding notes-example.bin
 //        and notes-example.lznt1>
@@ -20,6 +21,7 @@
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/NamedMutex.h"
+#include "platform/Process.h"
 
 #include <windows.h>
 
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,38 +68,35 @@ int RunSecondHolder(const std::string& mutexName) {
     }
     const bool sawHolder = mutex.alreadyExisted;
     platform::CloseNamedMutex(mutex.handle);
-    if (platform::EnvironmentValue(kInheritedName) != std::optional<std::string>(kInheritedValue)) {
+    const std::optional<std::string> inherited = platform::EnvironmentValue(kInheritedName);
+    if (inherited != std::optional<std::string>(kInheritedValue)) {
         return kSecondWrongEnvironment;
     }
+    std::printf("%s", inherited->c_str());
     return sawHolder ? kSecondSawHolder : kSecondSawNoHolder;
 }
 
-// Starts this program as the second holder and returns its exit code, or -1
-// when it could not be run.
-int StartSecondHolder(const std::string& mutexName, std::string& why) {
-    const std::wstring exe = platform::ExecutablePath().wstring();
-    std::wstring commandLine = L"\"" + exe + L"\" --second-holder " + PathFromUtf8(mutexName).wstring();
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        why = "CreateProcessW failed with " + std::to_string(GetLastError());
+// Starts this program as the second holder through the platform's process
+// service and returns its exit code, or -1 when it could not be run; `output`
+// receives what it wrote.
+int StartSecondHolder(const std::string& mutexName, std::string& output, std::string& why) {
+    platform::ProcessStart start;
+    start.program = platform::ExecutablePath();
+    start.arguments = {"--second-holder", mutexName};
+    start.captureOutput = true;
+    const std::unique_ptr<platform::ChildProcess> child = platform::StartProcess(start, &why);
+    if (!child) {
         return -1;
     }
-    int code = -1;
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
-        DWORD exitCode = 0;
-        if (GetExitCodeProcess(process.hProcess, &exitCode)) {
-            code = static_cast<int>(exitCode);
-        }
-    } else {
-        TerminateProcess(process.hProcess, 1);
-        why = "the second holder did not end within 60 s";
+    char buffer[256];
+    for (std::size_t read; (read = child->ReadOutput(buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, read);
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+    if (!child->Wait(60000)) {
+        why = "the second holder did not end within 60 s";
+        return -1;
+    }
+    return child->ExitCode();
 }
 
 void CheckEnvironment() {
@@ -171,14 +171,17 @@ void CheckNamedMutex() {
     const platform::NamedMutex first = platform::CreateNamedMutex(name);
     Report(first.handle != 0 && !first.alreadyExisted, "named mutex: the first holder creates it");
 
+    std::string output;
     std::string why;
-    const int held = StartSecondHolder(name, why);
-    Report(held == kSecondSawHolder, "named mutex: another process sees it held, environment inherited",
-           why.empty() ? "second holder's exit code " + std::to_string(held) : why);
+    const int held = StartSecondHolder(name, output, why);
+    Report(held == kSecondSawHolder && output == kInheritedValue,
+           "named mutex: another process sees it held; it inherits the environment, its output is read",
+           why.empty() ? "second holder's exit code " + std::to_string(held) + ", output '" + output + "'" : why);
 
     platform::CloseNamedMutex(first.handle);
+    output.clear();
     why.clear();
-    const int released = StartSecondHolder(name, why);
+    const int released = StartSecondHolder(name, output, why);
     Report(released == kSecondSawNoHolder, "named mutex: closed by its holder, another process creates it anew",
            why.empty() ? "second holder's exit code " + std::to_string(released) : why);
 }
