@@ -166,8 +166,10 @@ play() {
 
     # Screenshots until the picture has stayed the same for 4 s after the
     # last scene before the stop was seen (the stop row holds the picture),
-    # or until the player ends, or 5 minutes.
-    local n=0 previous="" same_since=0 flash_seen=0 ended=0 timed_out=0 last_scene="" layout=0 title_seen=0
+    # or for 60 s at any point (a stuck player), or until the player ends,
+    # or 5 minutes.
+    local n=0 previous="" same_since=0 flash_seen=0 ended=0 timed_out=0 stalled=0 last_scene="" layout=0
+    local title_seen=0
     local limit=$(( $(nanoseconds) + 300000000000 ))
     : > "$shots/shots.txt"
     while :; do
@@ -204,6 +206,10 @@ play() {
             if [ "$flash_seen" -eq 1 ] && [ $((now - same_since)) -ge 4000000000 ]; then
                 break
             fi
+            if [ $((now - same_since)) -ge 60000000000 ]; then
+                stalled=1
+                break
+            fi
         else
             same_since=$now
         fi
@@ -237,6 +243,7 @@ play() {
 
     [ "$ended" -eq 0 ] || failed "$label: the player ended before Escape (exit code $code)"
     [ "$timed_out" -eq 0 ] || failed "$label: the picture never stayed at the stop row within 5 minutes"
+    [ "$stalled" -eq 0 ] || failed "$label: the picture stood still for 60 s before the track's last scenes showed"
     [ "$code" -eq 0 ] || failed "$label: exit code $code"
     if [ -f "$folder/runtime_error.log" ]; then
         cp "$folder/runtime_error.log" "$shots/"
