@@ -13,7 +13,7 @@
 # with 1 when there was one. Screenshots and logs go to /stage/artifacts.
 set -euo pipefail
 
-export WINEPREFIX=/stage/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=:99
+export WINEPREFIX=/stage/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export XDG_RUNTIME_DIR=/stage/xdg
 artifacts=/stage/artifacts
 # 250 frames a second of demo time: every one-beat row of the example spans
@@ -42,10 +42,16 @@ mkdir -p "$artifacts"
 
 # --- the X display and the Wine prefix ------------------------------------------------
 
-Xvfb :99 -screen 0 1920x1080x24 -nolisten tcp > "$artifacts/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself: its abstract socket is shared
+# with every other X server on this machine, chroot or not.
+Xvfb -displayfd 1 -screen 0 1280x720x24 -nolisten tcp > "$artifacts/xvfb.display" 2> "$artifacts/xvfb.log" &
 xvfb=$!
 for _ in $(seq 300); do
-    xdotool getdisplaygeometry > /dev/null 2>&1 && break
+    if [ -s "$artifacts/xvfb.display" ]; then
+        DISPLAY=:$(head -n 1 "$artifacts/xvfb.display")
+        export DISPLAY
+        xdotool getdisplaygeometry > /dev/null 2>&1 && break
+    fi
     sleep 0.1
 done
 read -r screen_width screen_height < <(xdotool getdisplaygeometry) ||
@@ -157,11 +163,14 @@ play() {
     mkdir -p "$shots"
     rm -f "$folder/runtime_error.log"
     echo "wine-stage: $label: $executable --no-loop, full screen"
-    # Mesa's software rasteriser on two threads leaves the screenshots (and
-    # the other jobs of a shared machine) their share; the virtual clock
-    # keeps the picture the same at any speed.
+    # The launcher reports the program's exit code as Windows records it
+    # and passes on its output (standard output and error in one stream).
+    # The player runs at the lowest priority, with Mesa's software rasteriser
+    # on two threads, so that the screenshots keep pace with its frames on a
+    # busy machine; the virtual clock keeps the picture the same at any speed.
     (cd "$folder" && VKD3D_CAPS_OVERRIDE=feature_level=12.0 QUORVALIN_FRAME_STEP=$frame_step LP_NUM_THREADS=2 \
-        exec wine "$executable" --no-loop) > "$shots/stdout.txt" 2> "$shots/stderr.txt" &
+        exec nice -n 19 wine /stage/bin/quorvalin_windows_launcher.exe "$executable" --no-loop) > "$shots/output.txt" \
+        2> "$shots/stderr.txt" &
     local player=$!
 
     # Screenshots until the picture has stayed the same for 4 s after the
@@ -250,8 +259,9 @@ play() {
         failed "$label: the player wrote runtime_error.log: $(head -n 3 "$folder/runtime_error.log" | tr -d '\r')"
     fi
     local bad
-    bad=$(tr -d '\r' < "$shots/stderr.txt" | grep -E '^E[0-9]+( |$)|failed \(0x' | head -n 5 || true)
-    [ -z "$bad" ] || failed "$label: standard error reports: $bad"
+    bad=$(cat "$shots/output.txt" "$shots/stderr.txt" | tr -d '\r' | grep -E '^E[0-9]+( |$)|failed \(0x' |
+        head -n 5 || true)
+    [ -z "$bad" ] || failed "$label: the player reports: $bad"
     [ "$title_seen" -eq 1 ] || failed "$label: the window title never showed frames per second above 0"
 
     # Each scene on screen, in the track's order: Rings, Bars, Flash, Rings;
@@ -287,7 +297,7 @@ if [ "$status" -ne 0 ] || [ ! -f "$packed/Pulse.exe" ]; then
     failed "packing the example onto the player ended with exit code $status"
 else
     play packed "$packed" Pulse.exe
-    grep -q "Packed build detected" "$artifacts/packed/stdout.txt" ||
+    grep -q "Packed build detected" "$artifacts/packed/output.txt" ||
         failed "packed: the player did not load the project from its executable"
 fi
 

@@ -22,7 +22,7 @@ fail() {
 suite=trixie  # Debian 13: Wine 10, Mesa 25
 packages=(wine wine64 xvfb xauth mesa-vulkan-drivers libvulkan1 xdotool x11-apps imagemagick)
 programs=(QuorvalinPlayer.exe quorvalin_example_shaders.exe quorvalin_pack_example.exe
-          quorvalin_windows_platform_check.exe)
+          quorvalin_windows_platform_check.exe quorvalin_windows_launcher.exe)
 
 [ "$(id -u)" -eq 0 ] || fail "must run as root (debootstrap, chroot and mounts need it)"
 command -v debootstrap >/dev/null || fail "debootstrap is not installed (scripts/install-deps.sh installs it)"
