@@ -155,6 +155,9 @@ public:
         if (size > left_) {
             return false;
         }
+        if (size == 0) {
+            return true;  // an empty list: `out` may be null
+        }
         std::memcpy(out, data_, size);
         data_ += size;
         left_ -= size;
@@ -278,6 +281,9 @@ HRESULT DeviceImpl::CreateRootSignature(UINT nodeMask, const void* blob, SIZE_T 
         return E_POINTER;
     }
     *rootSignature = nullptr;
+    if (ScriptedFailure("CreateRootSignature")) {
+        return E_OUTOFMEMORY;
+    }
     auto info = ParseRootSignature(blob, size);
     if (nodeMask > 1 || !info) {
         RecordError("CreateRootSignature: the blob is not a serialised root signature");
