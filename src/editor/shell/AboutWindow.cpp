@@ -126,7 +126,7 @@ void QuorvalinIDE::DrawAboutWindow() {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.5f));
-    if (!ImGui::Begin("About Quorvalin", &about.open, ImGuiWindowFlags_NoCollapse | ImGuiCompat::kNoDockingFlag)) {
+    if (!ImGui::Begin("About Quorvalin", &about.open, ImGuiWindowFlags_NoCollapse | ImGuiCompat::kWindowFlagNoDocking)) {
         ImGui::End();
         return;
     }
