@@ -44,7 +44,7 @@ TEST(ShippedPresetsTest, EveryShippedPresetCompiles) {
             ++compiled;
         }
     }
-    EXPECT_EQ(compiled, 9);
+    EXPECT_EQ(compiled, 10);  // with the About window's glitch effect
 }
 
 }  // namespace

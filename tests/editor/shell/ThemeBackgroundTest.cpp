@@ -134,8 +134,7 @@ TEST_F(BackgroundInApp, AReplacedTextureLivesUntilTheFramesGpuWorkIsDone) {
 
 TEST_F(BackgroundInApp, TilesGoToTheBackgroundDrawList) {
     Choose("editor_assets/themes/galaxy_tile.ppm");
-    ide().DrawFrame();
-    ide().DrawThemeBackground();
+    ide().DrawFrame();  // the frame loads and draws the background first
     ide().EndUiFrame();
     const ImDrawData* data = ImGui::GetDrawData();
     ASSERT_NE(data, nullptr);

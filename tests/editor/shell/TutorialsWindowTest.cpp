@@ -164,6 +164,7 @@ protected:
 TEST_F(TutorialPreview, DrawsTheExampleWithItsBeatIntoSlot121) {
     Open(kRunnable);
     ide().tutorials.previewTime = 10.0;
+    ide().tutorials.previewPlaying = false;  // the frame's window would move the clock on
     app->RenderFrame();
     const TutorialState& t = ide().tutorials;
     ASSERT_TRUE(t.previewPipeline) << t.statusMessage;
