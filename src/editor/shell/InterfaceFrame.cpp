@@ -49,8 +49,8 @@ float QuorvalinIDE::NumericFieldWidth(float width) {
 }
 
 void QuorvalinIDE::PollBuildCompletion() {
-    if (build.running && build.finished.load(std::memory_order_acquire)) {
-        build.running = false;
+    if (build.buildRunning && build.buildFinished.load(std::memory_order_acquire)) {
+        build.buildRunning = false;
     }
 }
 

@@ -29,14 +29,14 @@ TEST(IdeObject, StartsWithTheDefaultsOfANewProject) {
     EXPECT_EQ(ide.editorState.codeFontSizeIndex, 3);
     EXPECT_EQ(ide.theme.activeName, "Voltwave");
     EXPECT_EQ(ide.identity.demoTitle, "Untitled Demo");
-    EXPECT_TRUE(ide.identity.projectPath.empty());
+    EXPECT_TRUE(ide.identity.currentProjectPath.empty());
     EXPECT_EQ(ide.GetProjectDisplayName(), "untitled");
     EXPECT_EQ(ide.transport.bpm, 140.0f);
     EXPECT_EQ(ide.transition.pendingScene, -2);
     EXPECT_EQ(ide.videoExport.width, 1280);
     EXPECT_EQ(ide.tutorials.previewWidth, 512u);
-    EXPECT_EQ(ide.build.target, 1);
-    EXPECT_EQ(ide.build.sizeTarget, 1);
+    EXPECT_EQ(ide.build.buildTarget, 1);
+    EXPECT_EQ(ide.build.buildSizeTarget, 1);
     ASSERT_EQ(ide.content.scenes.size(), 1u);
     EXPECT_EQ(ide.content.scenes[0].name, "Empty Scene");
     EXPECT_EQ(ide.content.selectedScene, 0);
@@ -165,7 +165,7 @@ TEST(Workspace, DisplayNameIsTheProjectFilesStem) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "untitled"}, {"/p/demo.json", "demo"}, {"/p/my.demo.json", "my.demo"}, {"/p/dir/", "untitled"}};
     for (const auto& [path, name] : cases) {
-        ide.identity.projectPath = path;
+        ide.identity.currentProjectPath = path;
         EXPECT_EQ(ide.GetProjectDisplayName(), name) << path;
     }
 }

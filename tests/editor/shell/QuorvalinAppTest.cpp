@@ -179,7 +179,7 @@ TEST_F(RunningApp, ATitleIsSetAndLoggedOnTheFirstFrameThenOnlyWhenTheNameChanges
     EXPECT_EQ(titleLines(), 4);
     EXPECT_EQ(platform::headless_window::Inspect().window.title,
               "Moxelrig's Quorvalin - Shaders on the Beat - untitled");
-    app->ide->identity.projectPath = (folders.Path("proj") / "Näive demo.json").string();
+    app->ide->identity.currentProjectPath = (folders.Path("proj") / "Näive demo.json").string();
     app->UpdateFrame(0.016f);
     EXPECT_EQ(titleLines(), 8);
     EXPECT_EQ(platform::headless_window::Inspect().window.title,
