@@ -95,12 +95,14 @@ public:
     void DrawDeviceMenu();
 
     // [SECTION] Project actions (shell/ProjectActions.cpp, shell/DefaultProject.cpp) --
-    void NewProject();
+    void NewProject();  // File > New: resets the content, then NewProjectFolder
+    void NewProjectFolder(const std::string& title);
     void OpenProject();
     void SaveCurrentProject();
     void SaveProjectAs();
     void ExportRuntimePackage();
     std::string ImportAssetIntoProject(const std::string& file);
+    bool EnsureProjectLayout();
     void AddDefaultScene();
     void InitDefaultTrack();
 
@@ -181,6 +183,12 @@ public:
     std::vector<ComRef<ID3D12Pageable>> deferredReleases;
 
 private:
+    // Project actions' steps (shell/ProjectActions.cpp).
+    Project ProjectFromContent() const;
+    bool WriteProjectFiles(const std::string& target);
+    void ReportSaveFailure(const std::vector<std::string>& problems);
+    void ClearWorkingCopies();
+
     void SaveAndRelease();  // the four steps ShutdownUi and the destructor share
     float frameDelta_ = 1.0f / 60.0f;
 };
