@@ -5,9 +5,12 @@
 // import, export and the dialogs' settings.
 #include "IdeTestSupport.h"
 
+#include "audio/AudioPlayer.h"
+
 #include "core/PathText.h"
 #include "core/Serializer.h"
 #include "editor/shell/ProjectFileRules.h"
+#include "graphics/GpuDevice.h"
 #include "platform/FileSystem.h"
 
 #include <nlohmann/json.hpp>
@@ -268,6 +271,59 @@ TEST_F(ProjectActions, OpenShowsTheFileStemForAnEmptyTitleReadsTheUserFileAndRes
     EXPECT_EQ(other.postFxDrafts.selectedPass, -1);
     EXPECT_EQ(other.postFxDrafts.selectedCompute, -1);
     EXPECT_EQ(other.postFxDrafts.sourceScene, -1);
+}
+
+// A short silent mono 16-bit WAV file.
+std::string SilentWav(std::uint32_t frames) {
+    const auto u32 = [](std::uint32_t v) {
+        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+    };
+    const auto u16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+    const std::uint32_t bytes = frames * 2;
+    return "RIFF" + u32(36 + bytes) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(44100) + u32(88200) + u16(2) +
+           u16(16) + "data" + u32(bytes) + std::string(bytes, '\0');
+}
+
+TEST_F(ProjectActions, OpenLoadsChannelImagesAndStopsTheAudioAsNewDoes) {
+    GpuDevice device;
+    ASSERT_TRUE(device.Initialize(-1));
+    AudioPlayer audio;
+    ASSERT_TRUE(audio.Init());
+    WriteFile(folders.Path("music.wav"), SilentWav(44100 * 4));
+    ASSERT_TRUE(audio.LoadFile(PathToUtf8(folders.Path("music.wav"))));
+
+    const fs::path folder = folders.Path("textured");
+    WriteFile(folder / "assets" / "tile.ppm", std::string("P6\n1 1\n255\n") + std::string("\xFF\x00\x00", 3));
+    Scene scene("Textured", "code");
+    scene.bindings.resize(3);
+    scene.bindings[0].bindType = ChannelBindType::File;
+    scene.bindings[0].path = PathToUtf8(folder / "assets" / "tile.ppm");
+    scene.bindings[1].bindType = ChannelBindType::File;
+    scene.bindings[1].path = PathToUtf8(folder / "assets" / "missing.png");
+    scene.bindings[2].channel = 2;  // a scene binding
+    ide->content.scenes = {scene};
+    SaveAt(*ide, folder / "project.json");
+    EXPECT_EQ(ReadJson(folder / "project.json").at("scenes")[0].at("bindings")[0].at("path"), "assets/tile.ppm");
+
+    ide->gpu.device = &device;
+    ide->gpu.audioPlayer = &audio;
+    audio.Play();
+    ASSERT_TRUE(audio.IsPlaying());
+    Open(*ide, folder / "project.json");
+    EXPECT_FALSE(audio.IsPlaying());
+    const std::vector<ChannelBinding>& bindings = ide->content.scenes.at(0).bindings;
+    EXPECT_TRUE(bindings[0].textureLoaded);
+    EXPECT_TRUE(bindings[0].texture);
+    EXPECT_FALSE(bindings[1].textureLoaded);
+    EXPECT_FALSE(bindings[2].textureLoaded);
+
+    audio.Play();
+    ASSERT_TRUE(audio.IsPlaying());
+    ide->NewProject();
+    EXPECT_FALSE(audio.IsPlaying());
+    ide->gpu.device = nullptr;
+    ide->gpu.audioPlayer = nullptr;
+    ide->content.scenes.clear();
 }
 
 // [SECTION] Mends: a save stays inside its project folder ----------------------------------------
