@@ -6,6 +6,7 @@
 // `finished` with acquire ordering before the other two.
 #pragma once
 
+#include "build/BuildPrerequisites.h"
 #include "build/SharedFunctions.h"
 
 #include <atomic>
@@ -31,6 +32,7 @@ struct BuildUiState {
     bool microDeveloperBuild = false;
     std::string cleanSolutionRoot;
     std::string crinklerPath;
+    BuildPrerequisites buildPrerequisites;
     bool prerequisitesRecheck = true;
     bool buildModeAutoSwitched = false;
     MicroConflictState micro;
