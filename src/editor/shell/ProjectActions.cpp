@@ -13,6 +13,7 @@
 #include "core/PathText.h"
 #include "core/Serializer.h"
 #include "editor/shadereditor/PresetLibrary.h"
+#include "editor/shell/BuildSettingsFile.h"
 #include "editor/shell/ProjectFileRules.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
@@ -90,7 +91,11 @@ struct PathBase {
 // One save's placement of code files under the project folder `target`.
 class CodeFileWriter {
 public:
-    CodeFileWriter(const PathBase& base, const fs::path& target) : base_(base), target_(target) {}
+    CodeFileWriter(const PathBase& base, const fs::path& projectFile)
+        : base_(base), target_(projectFile.parent_path()) {
+        claims_.Reserve(projectFile);
+        claims_.Reserve(PathFromUtf8(UserSettingsPath(PathToUtf8(projectFile))));
+    }
 
     // Writes `code` for one scene or post effect and sets `codePath` to its
     // stored form; `derived` is the file used when the record's own code
@@ -105,7 +110,8 @@ public:
         fs::path file = derived;
         bool redirected = false;
         if (!codePath.empty()) {
-            if (const auto inside = PathInsideFolder(base_.Resolve(codePath), base_.folder)) {
+            const auto inside = PathInsideFolder(base_.Resolve(codePath), base_.folder);
+            if (inside && !claims_.IsReserved(target_ / *inside)) {
                 file = target_ / *inside;
             } else {
                 redirected = true;
@@ -114,7 +120,7 @@ public:
         file = claims_.Claim(file.lexically_normal());
         if (redirected) {
             notes.push_back("[save] " + owner + ": its code path '" + codePath +
-                            "' lies outside the project folder; its code is saved to '" + PathToUtf8(file) +
+                            "' lies outside the project folder or names one of its own files; its code is saved to '" + PathToUtf8(file) +
                             "' instead");
         }
         std::error_code ignored;
@@ -360,7 +366,7 @@ bool QuorvalinIDE::WriteProjectFiles(const std::string& targetText) {
 
     const fs::path sceneFolder = target / "shaders" / "scenes";
     const fs::path effectFolder = target / "shaders" / "postfx";
-    CodeFileWriter writer(base, target);
+    CodeFileWriter writer(base, targetFile);
     for (std::size_t i = 0; i < project.scenes.size(); ++i) {
         Scene& scene = project.scenes[i];
         store(scene.precompiled);

@@ -144,7 +144,15 @@ fs::path CodeFileClaims::Claim(const fs::path& wanted) {
 }
 
 bool CodeFileClaims::Taken(const fs::path& path) const {
-    return taken_.count(AsciiLower(PathToUtf8(path.lexically_normal()))) != 0;
+    return taken_.count(AsciiLower(PathToUtf8(path.lexically_normal()))) != 0 || IsReserved(path);
+}
+
+void CodeFileClaims::Reserve(const fs::path& path) {
+    reserved_.insert(AsciiLower(PathToUtf8(path.lexically_normal())));
+}
+
+bool CodeFileClaims::IsReserved(const fs::path& path) const {
+    return reserved_.count(AsciiLower(PathToUtf8(path.lexically_normal()))) != 0;
 }
 
 bool EnsureProjectLayoutAt(const fs::path& projectFolder, std::string* error) {

@@ -53,9 +53,14 @@ public:
     // case, since Windows file names do.
     std::filesystem::path Claim(const std::filesystem::path& wanted);
 
+    // Files no code may go to (the project file and the user file beside it).
+    void Reserve(const std::filesystem::path& path);
+    bool IsReserved(const std::filesystem::path& path) const;
+
 private:
     bool Taken(const std::filesystem::path& path) const;
     std::set<std::string> taken_;
+    std::set<std::string> reserved_;
 };
 
 // Creates the project folder and its "assets", "shaders/scenes" and

@@ -380,7 +380,10 @@ TEST_F(ProjectActions, HostileCodePathsNeverMakeASaveWriteOutsideTheProject) {
     const fs::path folder = folders.Path("projects2") / "Evil";
     WriteProjectFile(folder / "project.json",
                      {{"Up", "../../victim.hlsl"},
-                      {"Abs", ToForwardSlashes(PathToUtf8(folders.Path("abs") / "target.hlsl"))}});
+                      {"Abs", ToForwardSlashes(PathToUtf8(folders.Path("abs") / "target.hlsl"))},
+                      {"Self", "project.json"},
+                      {"User", "project.quorvalin.user.json"}});
+    WriteFile(folder / "project.quorvalin.user.json", "{}");
     Open(*ide, folder / "project.json");
     ide->content.scenes.at(0).code = "overwrite 1";
     ide->content.scenes.at(1).code = "overwrite 2";
@@ -389,6 +392,10 @@ TEST_F(ProjectActions, HostileCodePathsNeverMakeASaveWriteOutsideTheProject) {
     EXPECT_EQ(ReadFile(folders.Path("abs") / "target.hlsl"), "absolute victim");
     EXPECT_EQ(ReadFile(folder / "shaders" / "scenes" / "Up.hlsl"), "overwrite 1");
     EXPECT_EQ(ReadFile(folder / "shaders" / "scenes" / "Abs.hlsl"), "overwrite 2");
+    // Code paths naming the project's own files go to code files too.
+    EXPECT_TRUE(fs::exists(folder / "shaders" / "scenes" / "Self.hlsl"));
+    EXPECT_TRUE(fs::exists(folder / "shaders" / "scenes" / "User.hlsl"));
+    EXPECT_EQ(ReadJson(folder / "project.json").at("scenes")[2].at("codePath"), "shaders/scenes/Self.hlsl");
     EXPECT_TRUE(ConsoleHas("lies outside the project folder"));
 }
 
