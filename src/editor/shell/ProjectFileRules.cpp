@@ -78,7 +78,7 @@ std::uint8_t ProjectAspectFromIde(int ideAspect) {
     return kProjectAspectOfIde[static_cast<std::size_t>(ideAspect)];
 }
 
-int IdeAspectFromProject(std::uint8_t projectAspect) {
+int IdeAspectFromProject(int projectAspect) {
     for (std::size_t i = 0; i < kProjectAspectOfIde.size(); ++i) {
         if (kProjectAspectOfIde[i] == projectAspect) {
             return static_cast<int>(i);

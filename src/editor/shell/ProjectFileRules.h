@@ -28,7 +28,7 @@ std::string ShaderFileStem(const PostFxPass& effect, std::string_view fallback);
 // The render aspect in the IDE's order (16:9, 16:10, 4:3, 1:1) against the
 // project's order (16:9, 1:1, 16:10, 4:3). Values outside either table give 0.
 std::uint8_t ProjectAspectFromIde(int ideAspect);
-int IdeAspectFromProject(std::uint8_t projectAspect);
+int IdeAspectFromProject(int projectAspect);
 
 // The text project.json stores for the file at `path`: relative to
 // `projectFolder` with '/' when the file lies inside it (both made weakly
