@@ -120,8 +120,8 @@ public:
         file = claims_.Claim(file.lexically_normal());
         if (redirected) {
             notes.push_back("[save] " + owner + ": its code path '" + codePath +
-                            "' lies outside the project folder or names one of its own files; its code is saved to '" + PathToUtf8(file) +
-                            "' instead");
+                            "' lies outside the project folder or names one of its own files; its code is saved to '" +
+                            PathToUtf8(file) + "' instead");
         }
         std::error_code ignored;
         fs::create_directories(file.parent_path(), ignored);
