@@ -1,8 +1,6 @@
 // The built IDE's project actions as a user meets them: Ctrl+S in a fresh
 // IDE asks for a name and saves a project folder, a second run opens it with
 // Ctrl+O and saves it unchanged, and saving onto another project asks first.
-// The tests stay disabled until the interface frame handles Ctrl+O and
-// Ctrl+S; they pass once it does.
 #include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +80,7 @@ protected:
     fs::path project_ = demos_ / "Night Drive";
 };
 
-TEST_F(ProjectActionsEndToEnd, DISABLED_CtrlSInAFreshIdeSavesAProjectFolderNamedByTheChosenFile) {
+TEST_F(ProjectActionsEndToEnd, CtrlSInAFreshIdeSavesAProjectFolderNamedByTheChosenFile) {
     const ProgramRun run = SaveFreshProject();
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("dialog save -> " + (demos_ / "Night Drive.json").string()), std::string::npos) << run.err;
@@ -112,7 +110,7 @@ TEST_F(ProjectActionsEndToEnd, DISABLED_CtrlSInAFreshIdeSavesAProjectFolderNamed
     EXPECT_TRUE(named) << run.tempLog;
 }
 
-TEST_F(ProjectActionsEndToEnd, DISABLED_OpeningWithCtrlOAndSavingLeavesEveryFileAsItWas) {
+TEST_F(ProjectActionsEndToEnd, OpeningWithCtrlOAndSavingLeavesEveryFileAsItWas) {
     ASSERT_EQ(SaveFreshProject().exitCode, 0);
     const Files first = Snapshot(project_);
     ASSERT_EQ(first.count("project.json"), 1u);
@@ -132,7 +130,7 @@ TEST_F(ProjectActionsEndToEnd, DISABLED_OpeningWithCtrlOAndSavingLeavesEveryFile
     EXPECT_EQ(run.err.find("message box [Save Error]"), std::string::npos) << run.err;
 }
 
-TEST_F(ProjectActionsEndToEnd, DISABLED_SavingOntoAnotherProjectAndAnsweringNoLeavesItUntouched) {
+TEST_F(ProjectActionsEndToEnd, SavingOntoAnotherProjectAndAnsweringNoLeavesItUntouched) {
     ASSERT_EQ(SaveFreshProject().exitCode, 0);
     for (const auto& entry : fs::directory_iterator(project_ / "shaders" / "scenes")) {
         testing_support::WriteFile(entry.path(), "their code");

@@ -258,6 +258,8 @@ TEST_F(ProjectActions, OpenShowsTheFileStemForAnEmptyTitleReadsTheUserFileAndRes
     ASSERT_TRUE(fs::exists(folders.Path("p") / "project.quorvalin.user.json"));
 
     QuorvalinIDE other;
+    other.content.scenes = {Scene("One", "one"), Scene("Two", "two")};
+    other.SelectScene(1);
     other.postFxDrafts.passes.emplace_back("Old", "old project's code");
     other.postFxDrafts.computeEffects.emplace_back();
     other.postFxDrafts.selectedPass = 0;
@@ -271,6 +273,9 @@ TEST_F(ProjectActions, OpenShowsTheFileStemForAnEmptyTitleReadsTheUserFileAndRes
     EXPECT_EQ(other.postFxDrafts.selectedPass, -1);
     EXPECT_EQ(other.postFxDrafts.selectedCompute, -1);
     EXPECT_EQ(other.postFxDrafts.sourceScene, -1);
+    EXPECT_EQ(other.content.selectedScene, 0);
+    EXPECT_EQ(other.content.editedScene, 0);
+    EXPECT_EQ(other.editorState.editorText, other.content.scenes.at(0).code);
 }
 
 // A short silent mono 16-bit WAV file.
