@@ -134,7 +134,7 @@ void BrowseForBackgroundImage(QuorvalinIDE& ide) {
     platform::FileDialog dialog;
     dialog.filterName = "Image Files (*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.ppm)";
     dialog.filterPattern = "*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.ppm";
-    dialog.moreFilters = {{"All Files", "*.*"}};
+    dialog.allFilesFilter = true;
     if (!ide.theme.active.BackgroundImage.empty()) {
         dialog.initialName = ResolveBackgroundImagePath(ide.theme.active.BackgroundImage, root);
     }

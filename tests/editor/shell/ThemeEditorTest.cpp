@@ -159,6 +159,9 @@ TEST_F(ThemeEditorActions, BrowseStoresInsideRelativeOutsideAbsoluteAndCancelNot
     EXPECT_EQ(calls[0].kind, "open");
     EXPECT_EQ(calls[0].caption, "Image Files (*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.ppm)");
     EXPECT_EQ(calls[0].text, PathToUtf8(root / "old.png"));  // the current image, resolved
+    EXPECT_EQ(calls[0].fileDialog.filterPattern, "*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.ppm");
+    EXPECT_TRUE(calls[0].fileDialog.allFilesFilter);
+    EXPECT_EQ(calls[0].fileDialog.initialFolder, PathToUtf8(root / "editor_assets" / "themes"));
 }
 
 TEST_F(ThemeEditorActions, OpensInTheFrameOfTheRequestWithinItsSizeLimits) {
