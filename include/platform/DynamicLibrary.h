@@ -32,6 +32,11 @@ std::string LibraryFileName(std::string_view baseName);
 // stand-in has no companion.
 std::vector<std::string> ShaderCompilerLibraries();
 
+// The file names of programs the shader compiler's libraries start, which
+// ship beside them: none on Windows; "dxcompiler_worker", the process the
+// stand-in compiles in, on POSIX hosts.
+std::vector<std::string> ShaderCompilerPrograms();
+
 // Loads the library `baseName` (see LibraryFileName) by full path from the
 // program's folder; on Windows, when it is not there, from the system folder.
 // The library's own dependencies are resolved from its folder and the system

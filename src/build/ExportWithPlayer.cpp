@@ -75,8 +75,15 @@ void CopyReplacing(const fs::path& from, const fs::path& to) {
 }
 
 void CopyCompilerLibraries(const fs::path& player, const fs::path& root, const fs::path& outputFolder) {
+    std::vector<std::string> files;
     for (const std::string& library : platform::ShaderCompilerLibraries()) {
-        const fs::path name = PathFromUtf8(platform::LibraryFileName(library));
+        files.push_back(platform::LibraryFileName(library));
+    }
+    for (const std::string& program : platform::ShaderCompilerPrograms()) {
+        files.push_back(program);
+    }
+    for (const std::string& file : files) {
+        const fs::path name = PathFromUtf8(file);
         std::vector<fs::path> candidates{player.parent_path() / name};
         for (std::string_view folder : kLibraryFolders) {
             candidates.push_back(Join(root, folder) / name);

@@ -28,7 +28,8 @@ struct ExportResult {
 //      build/bin/, build_debug/bin/, build/bin/Debug/ and bin/ that exists
 //      (the platform's program name; a failed query counts as missing);
 //   2. it is copied to the output path, replacing an older file;
-//   3. each shader compiler library is copied from the first of the player's
+//   3. each shader compiler library (and program the library starts, see
+//      ShaderCompilerPrograms) is copied from the first of the player's
 //      folder, A, A/build_release/bin and A/build/bin that holds it (skipped
 //      without a message when none does);
 //   4. the project's files are gathered into the output folder

@@ -5,7 +5,6 @@
 #include "build/HlslScan.h"
 
 using hlsl_chars::IsIdentifierStart;
-using hlsl_scan::kNone;
 using hlsl_scan::SkipIdentifier;
 using hlsl_scan::SkipSpace;
 
@@ -14,40 +13,10 @@ namespace helper_names {
 std::vector<std::string> DefinedFunctions(std::string_view text) {
     std::vector<std::string> names;
     const hlsl_scan::ParenPairs parens(text);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (!IsIdentifierStart(text[pos])) {
-            ++pos;
-            continue;
-        }
-        // Two words in a row: a type and a name.
-        const std::size_t second = SkipSpace(text, SkipIdentifier(text, pos));
-        if (second >= text.size() || !IsIdentifierStart(text[second])) {
-            pos = second;
-            continue;
-        }
-        const std::size_t secondEnd = SkipIdentifier(text, second);
-        const std::string_view name = text.substr(second, secondEnd - second);
-        if (hlsl_scan::IsControlWord(name)) {
-            pos = secondEnd;
-            continue;
-        }
-        const std::size_t open = SkipSpace(text, secondEnd);
-        if (open >= text.size() || text[open] != '(') {
-            pos = open;
-            continue;
-        }
-        const std::size_t close = parens.CloseOf(open);
-        if (close == kNone) {
-            break;
-        }
-        const std::size_t brace = SkipSpace(text, close + 1);
-        if (brace < text.size() && text[brace] == '{') {
-            names.emplace_back(name);
-            pos = brace + 1;  // bodies are searched too
-        } else {
-            pos = open + 1;   // a call or a prototype
-        }
+    std::size_t from = 0;
+    while (const std::optional<hlsl_scan::DefinitionHead> head = hlsl_scan::NextDefinitionHead(text, parens, from)) {
+        names.emplace_back(text.substr(head->nameStart, head->nameEnd - head->nameStart));
+        from = head->bodyOpen + 1;  // bodies are searched too
     }
     return names;
 }

@@ -2,8 +2,10 @@
 // calls, as the helper renaming sees them; private to the build library.
 //
 // A definition is "<word> <name>(...)" followed by '{', found anywhere,
-// bodies included; a call is a name followed, after white space, by '('.
-// Text-level only, like the rest of the build's HLSL tools.
+// bodies included, by the same step as the function scanner's (see
+// HlslScan.h: a qualifier or a directive line before it does not hide it); a
+// call is a name followed, after white space, by '('. Text-level only, like
+// the rest of the build's HLSL tools.
 #pragma once
 
 #include <string>

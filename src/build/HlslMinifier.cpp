@@ -13,6 +13,26 @@ using hlsl_chars::IsSpace;
 
 namespace {
 
+// The line feed that ends the line comment whose text starts at `from`, or
+// npos. As for the compiler, a backslash at the end of a line (blanks and a
+// carriage return may follow it) joins the next line to the comment.
+std::size_t LineCommentEnd(std::string_view text, std::size_t from) {
+    std::size_t lineEnd = text.find('\n', from);
+    while (lineEnd != std::string_view::npos) {
+        std::size_t last = lineEnd;
+        if (last > from && text[last - 1] == '\r') --last;
+        while (last > from && (text[last - 1] == ' ' || text[last - 1] == '\t' || text[last - 1] == '\v' ||
+                               text[last - 1] == '\f')) {
+            --last;
+        }
+        if (last == from || text[last - 1] != '\\') {
+            return lineEnd;
+        }
+        lineEnd = text.find('\n', lineEnd + 1);
+    }
+    return lineEnd;
+}
+
 // Line comments are dropped up to (not including) their line feed; block
 // comments become one space; an unclosed block comment drops the rest.
 std::string StripComments(std::string_view text) {
@@ -27,7 +47,7 @@ std::string StripComments(std::string_view text) {
         }
         out.append(text.substr(i, slash - i));
         if (text[slash + 1] == '/') {
-            const std::size_t lineEnd = text.find('\n', slash + 2);
+            const std::size_t lineEnd = LineCommentEnd(text, slash + 2);
             if (lineEnd == std::string_view::npos) {
                 break;
             }

@@ -1,8 +1,9 @@
-// HlslScan.h: the small scanning steps shared by the build's HLSL text tools
-// (function scanner, helper renaming), private to the build library.
+// HlslScan.h: the scanning steps shared by the build's HLSL text tools
+// (function scanner, helper renaming), private to the build library: character
+// runs, parenthesis pairing, and finding the head of a function definition.
 //
-// Character runs and parenthesis pairing only; nothing here knows HLSL
-// grammar beyond the control words that can stand before a '('.
+// Nothing here knows HLSL grammar beyond the control words that can stand
+// before a '('.
 #pragma once
 
 #include "build/HlslChars.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -67,5 +69,27 @@ private:
     std::vector<std::size_t> opens_;   // offsets of every '(' in text order
     std::vector<std::size_t> closes_;  // matching ')' of each, or kNone
 };
+
+// "<type> <name>(<parameters>)" followed, after white space, by '{'.
+struct DefinitionHead {
+    std::size_t typeStart = 0;
+    std::size_t typeEnd = 0;
+    std::size_t nameStart = 0;
+    std::size_t nameEnd = 0;
+    std::size_t open = 0;      // the '(' of the parameter list
+    std::size_t close = 0;     // its ')'
+    std::size_t bodyOpen = 0;  // the body's '{'
+};
+
+// The first definition head at or after `from`; nullopt when the text ends
+// first or an unbalanced '(' ends the search. The type is the word right
+// before the name, whatever stands before it: a qualifier (static, inline),
+// a directive line ending in a word (#endif, #define A B) or a literal's
+// suffix (1.5f) does not hide a definition. A list not followed by '{' (a
+// call, a prototype) is searched inside, so a definition written within a
+// call's arguments is found. Control words are never a name. Each word is
+// read at most twice, so scanning a whole text this way stays linear.
+std::optional<DefinitionHead> NextDefinitionHead(std::string_view text, const ParenPairs& parens,
+                                                 std::size_t from);
 
 }  // namespace hlsl_scan

@@ -27,6 +27,7 @@ TEST(ExportEndToEnd, TheExportedPlayerDrawsTheProjectsScenes) {
     fs::copy_file(QUORVALIN_PLAYER_BINARY, app / "build/bin/QuorvalinPlayer");
     const std::string library = platform::LibraryFileName("dxcompiler");
     fs::copy_file(QUORVALIN_COMPILER_LIBRARY, app / "build/bin" / library);
+    fs::copy_file(QUORVALIN_COMPILER_WORKER, app / "build/bin/dxcompiler_worker");
 
     const fs::path example = QUORVALIN_EXAMPLE_DIR;
     ExportRequest request;
@@ -41,6 +42,7 @@ TEST(ExportEndToEnd, TheExportedPlayerDrawsTheProjectsScenes) {
     const ExportResult result = ExportProjectWithPlayer(request);
     ASSERT_TRUE(result.success) << result.message;
     EXPECT_TRUE(fs::exists(out / library));
+    EXPECT_EQ(fs::status(out / "dxcompiler_worker").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 
     const PlayerRun run = RunPlayer(fs::canonical(out / "Intro"), {"--windowed", "--no-loop"}, root / "scratch", 100);
     EXPECT_EQ(run.exitCode, 0);

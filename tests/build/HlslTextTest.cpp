@@ -48,7 +48,6 @@ TEST(ScanHlslFunctions, FindsOnlyTopLevelDefinitions) {
         {"prototype", "float4 shade(float2 p);", {}},
         {"calls", "x = foo(a) + bar(b, baz(c));", {}},
         {"else-if chain", "} else if (a) { x(); } else if (b) { y(); } else { z(); }", {}},
-        {"qualifier before the type", "static float f(float x) { return x; }", {}},
         {"semantic after the parameters", "float4 main(float2 p) : SV_Target { return 1; }", {}},
         {"nested definition", "float outer(float a) { float inner(float b) { return b; } return a; } int after(int c) { return c; }",
          {"outer", "after"}},
@@ -62,6 +61,41 @@ TEST(ScanHlslFunctions, FindsOnlyTopLevelDefinitions) {
     for (const Case& c : cases) {
         EXPECT_EQ(Names(ScanHlslFunctions(c.text)), c.names) << c.what;
     }
+}
+
+// The word right before the name is the return type, whatever stands before
+// it: an odd number of words ahead must not hide a definition.
+TEST(ScanHlslFunctions, FindsDefinitionsAfterDirectivesQualifiersAndSuffixes) {
+    struct Case { const char* what; const char* text; const char* signature; const char* declaration; };
+    const Case cases[] = {
+        {"after #endif", "#endif\nfloat f(float x) { return x; }", "float f(float x)", "float f(float x)"},
+        {"after a define", "#define A B\nfloat f(float x) { return x; }", "float f(float x)", "float f(float x)"},
+        {"after a literal's suffix", "#define PI 3.1415926535897f\nfloat f(float x) { return x; }",
+         "float f(float x)", "float f(float x)"},
+        {"static", "static float f(float x) { return x; }", "float f(float x)", "static float f(float x)"},
+        {"static inline", "static  inline\n float f(float x) { return x; }", "float f(float x)",
+         "static inline float f(float x)"},
+        {"three words ahead", "a b c float f(float x) { return x; }", "float f(float x)", "float f(float x)"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        const auto found = ScanHlslFunctions(text);
+        ASSERT_EQ(found.size(), 1u) << c.what;
+        EXPECT_EQ(found[0].name, "f") << c.what;
+        EXPECT_EQ(found[0].signature, c.signature) << c.what;
+        EXPECT_EQ(found[0].declaration, c.declaration) << c.what;
+        // The definition starts at its first qualifier, else at its type.
+        const bool qualified = found[0].declaration != found[0].signature;
+        EXPECT_EQ(found[0].start, qualified ? 0 : text.find("float f")) << c.what;
+        EXPECT_EQ(found[0].bodyClose, text.size() - 1) << c.what;
+    }
+    // A qualifier-like word joined to what precedes it, or a body's last
+    // word, is not taken along.
+    const std::string joined = "xstatic float f() {} float g() { return static } float h() {}";
+    const auto found = ScanHlslFunctions(joined);
+    ASSERT_EQ(Names(found), (std::vector<std::string>{"f", "g", "h"}));
+    EXPECT_EQ(found[0].start, joined.find("float f"));
+    EXPECT_EQ(found[2].start, joined.find("float h"));
 }
 
 TEST(ScanHlslFunctions, ControlWordsAreNeverFunctionNames) {
@@ -93,6 +127,11 @@ TEST(MinifyHlsl, CommentsAndWhiteSpace) {
         {"empty", "", ""},
         {"comments only", "// one\n/* two */\n  // three", ""},
         {"slash alone", "a / b", "a / b"},
+        {"backslash continues a line comment", "a //\\\nb\nc", "a c"},
+        {"... before CR LF and after blanks", "a // x \\ \t\r\nb\r\nc", "a c"},
+        {"... over several lines", "a // x\\\nb\\\nc\nd", "a d"},
+        {"a backslash before other text does not", "a // x \\ y\nb", "a b"},
+        {"nor one on the next line", "a // x\n\\\nb", "a \\ b"},
     };
     for (const MinifyCase& c : cases) {
         EXPECT_EQ(MinifyHlsl(c.text), c.minified) << c.what;

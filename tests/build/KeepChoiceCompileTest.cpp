@@ -157,6 +157,50 @@ TEST_F(KeepChoiceCompile, ChoicesThatCannotBeMadeAsChosenFallBackToCopiesThatCom
     }
 }
 
+// Helpers right after a directive line or behind a qualifier are helpers like
+// any other: unresolved they become private copies that do not clash, and a
+// copy cut out of its module takes its qualifier along.
+TEST_F(KeepChoiceCompile, HelpersAfterDirectivesAndQualifiersJoinAndCompile) {
+    const std::string key = "float hash(float2 p)";
+    const std::string afterEndif = "#ifndef SCALE\n#define SCALE 1.0\n#endif\n" + kHash;
+    const std::string staticHash = "static " + kHash;
+    struct Case {
+        const char* what;
+        Project project;
+        KeepEntrypointMap keep;
+        std::size_t definitions;
+        std::set<std::string> shared;
+        std::size_t statics;  // "static" words left in the joined text
+    };
+    const Case cases[] = {
+        {"after #endif, unresolved", ThreeModules(afterEndif + kCallsHash, afterEndif + kCallsHash, kIgnoresHash),
+         {}, 2, {}, 0},
+        {"after #endif, one copy kept", ThreeModules(afterEndif + kCallsHash, afterEndif + kCallsHash, kIgnoresHash),
+         {{key, {"s1"}}}, 1, {"hash"}, 0},
+        {"static copies, unresolved", ThreeModules(staticHash + kCallsHash, staticHash + kCallsHash, kIgnoresHash),
+         {}, 2, {}, 2},
+        {"static copies, the first kept", ThreeModules(staticHash + kCallsHash, staticHash + kCallsHash, kIgnoresHash),
+         {{key, {"s0"}}}, 1, {"hash"}, 1},
+        {"a static copy kept behind a caller is not declared ahead",
+         ThreeModules(staticHash + kCallsHash, staticHash + kCallsHash, kIgnoresHash), {{key, {"s1"}}}, 2, {}, 2},
+        {"a static and a plain copy are one helper",
+         ThreeModules(staticHash + kCallsHash, kHash + kCallsHash, kIgnoresHash), {{key, {"s1"}}}, 1, {"hash"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Prepared prepared = PrepareAsTheBuildDoes(c.project, c.keep);
+        EXPECT_EQ(FailingModules(prepared.joined, prepared.table.entryPoints), "") << prepared.joined;
+        EXPECT_EQ(HashDefinitions(prepared.joined), c.definitions) << prepared.joined;
+        EXPECT_EQ(prepared.shared, c.shared);
+        std::size_t statics = 0;
+        for (std::size_t at = prepared.joined.find("static"); at != std::string::npos;
+             at = prepared.joined.find("static", at + 1)) {
+            ++statics;
+        }
+        EXPECT_EQ(statics, c.statics) << prepared.joined;
+    }
+}
+
 // The two ways a choice used to break the joined text, rebuilt by hand on the
 // same modules: both fail to compile, which is what the choices above avoid.
 TEST_F(KeepChoiceCompile, TheFixtureCatchesCallsAheadOfTheKeptCopyAndCallsToCutCopies) {

@@ -141,6 +141,17 @@ TEST(RenameModuleHelpers, RenamesDefinitionsAndCallsOfDefinedFunctionsOnly) {
     }
 }
 
+TEST(RenameModuleHelpers, FindsHelpersAfterDirectivesQualifiersAndSuffixes) {
+    const char* const heads[] = {"#endif\n", "#define A B\n", "#define PI 3.1415926535897f\n", "static ",
+                                 "static inline "};
+    for (const char* head : heads) {
+        const std::string source = std::string(head) + "float f(float x) { return x; } float4 s0() { return f(1); }";
+        EXPECT_EQ(RenameModuleHelpers(source, "s0"),
+                  std::string(head) + "float __s0_f(float x) { return x; } float4 s0() { return __s0_f(1); }")
+            << head;
+    }
+}
+
 TEST(RenameModuleHelpers, LeavesSharedNamesAlone) {
     const std::string source = "float pal(float t){return t;} float4 s0(){return pal(1);}";
     const std::set<std::string> shared = {"pal"};

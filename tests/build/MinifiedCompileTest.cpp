@@ -1,7 +1,9 @@
-// Minified shader text still compiles: directives keep their lines and
-// comments between tokens leave them apart.
+// Minified shader text still compiles: directives keep their lines,
+// comments between tokens leave them apart, and a line comment continued by
+// a backslash stays a comment.
 #include "build/HlslText.h"
 #include "shader/CompilationService.h"
+#include "shader/DxcContext.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,23 @@ TEST(MinifiedCompile, DirectivesAndCommentsBetweenTokensSurviveMinifying) {
         messages += d.message + "\n";
     }
     EXPECT_TRUE(result.success) << minified << "\n" << messages;
+}
+
+TEST(MinifiedCompile, ABackslashContinuedLineCommentGivesTheSameCode) {
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        const std::string shader = std::string("float4 Tint(float4 c){return c;}//\\") + lineEnd + "above" + lineEnd +
+                                   "float4 main(float4 pos:SV_Position):SV_Target{return Tint(pos);}" + lineEnd;
+        const std::string minified = MinifyHlsl(shader);
+        EXPECT_EQ(minified.find("above"), std::string::npos) << minified;
+
+        DxcContext compiler;
+        ASSERT_TRUE(compiler.Load());
+        const CompileResult original = compiler.Compile(shader, "main", "ps_6_0", L"tint.hlsl", true);
+        const CompileResult small = compiler.Compile(minified, "main", "ps_6_0", L"tint.hlsl", true);
+        ASSERT_TRUE(original.success);
+        ASSERT_TRUE(small.success) << minified;
+        EXPECT_EQ(small.bytecode, original.bytecode);
+    }
 }
 
 }  // namespace

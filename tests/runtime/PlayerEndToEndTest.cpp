@@ -28,16 +28,6 @@ using Lines = std::vector<std::string>;
 
 constexpr int kFrames = 100;  // 5 s at 0.05 s a frame: beat 20 at 240 BPM, past the stop at row 15
 
-std::string Fnv1a64Hex(const std::string& bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char byte : bytes) {
-        hash = (hash ^ byte) * 0x100000001b3ull;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
 // One stretch of consecutive frames that drew the same passes.
 struct DrawRun {
     std::string frame;  // the frame's draws and dispatches, in order
@@ -129,7 +119,7 @@ public:
     std::map<std::string, std::string> ShaderNames() const {
         std::map<std::string, std::string> names;
         for (const auto& blob : fs::directory_iterator(fs::path(QUORVALIN_EXAMPLE_DIR) / "assets/shaders")) {
-            names[Fnv1a64Hex(ReadFile(blob.path()))] = blob.path().stem().string();
+            names[ShaderHash(ReadFile(blob.path()))] = blob.path().stem().string();
         }
         return names;
     }

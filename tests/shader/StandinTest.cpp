@@ -1,6 +1,7 @@
 // The Linux compiler stand-in: glslang's messages rewritten into the
-// compilers' forms, the bytecode container, D3DCompile, and what its DXC side
-// refuses.
+// compilers' forms, the bytecode container, D3DCompile, what its DXC side
+// refuses, and compiles that stop the compiler.
+#include "ChildCompile.h"
 #include "HlslCompiler.h"
 
 #include "ShaderTestSupport.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 using standin::Message;
 using standin::Severity;
@@ -192,6 +194,86 @@ TEST(StandinDxc, IncludesComeThroughTheDefaultHandler) {
     EXPECT_FALSE(notFound.success);
     EXPECT_FALSE(notFound.diagnostics.empty());
     context.Unload();
+}
+
+// [SECTION] Compiles that stop the compiler
+
+// Texts on which glslang itself crashes: each compile fails with an error,
+// through both entry points, and this process goes on to compile again.
+TEST(StandinChildCompile, ACompilerCrashIsACompileError) {
+    const char* const texts[] = {
+        "float4 main(float4) : SV_Target { return 1; }",
+        "float4 main(float4){",
+        "float4 main() : SV_Target { int2x2 m = int2x2(1, 2, 3, 4); m = m + m; return m[0].xyxy; }",
+        "float4 main() : SV_Target { int2x2 m = int2x2(1, 2, 3, 4); m = m << 1; return m[0].xyxy; }",
+        "float4 main() : SV_Target { int2x2 m = int2x2(1, 2, 3, 4); m = m >> 1; return m[0].xyxy; }",
+    };
+    DxcContext context;
+    ASSERT_TRUE(context.Load());
+    for (const char* text : texts) {
+        const CompileResult dxc = context.Compile(text, "main", "ps_6_0", L"t.hlsl", true);
+        EXPECT_FALSE(dxc.success) << text;
+        EXPECT_TRUE(dxc.bytecode.empty()) << text;
+        EXPECT_FALSE(dxc.diagnostics.empty()) << text;
+
+        const D3DCompileOutput fxc = CompileWithD3D(text, "main", "ps_5_0");
+        EXPECT_EQ(fxc.hr, E_FAIL) << text;
+        EXPECT_TRUE(fxc.code.empty()) << text;
+        EXPECT_NE(fxc.errors.find("error: "), std::string::npos) << text;
+    }
+    const CompileResult after = context.Compile("float4 main() : SV_Target { return 1; }", "main", "ps_6_0",
+                                                L"t.hlsl", true);
+    EXPECT_TRUE(after.success) << shader_test::DiagnosticText(after);
+    context.Unload();
+}
+
+TEST(StandinChildCompile, AStalledOrMissingWorkerIsACompileError) {
+    standin::CompileRequest request;
+    request.source = "float4 main() : SV_Target { return 1; }";
+    request.entry = "main";
+    const standin::CompileOutput stalled =
+        standin::CompileHlslInChild(request, QUORVALIN_STALLED_WORKER, std::chrono::milliseconds(200));
+    EXPECT_FALSE(stalled.success);
+    EXPECT_TRUE(stalled.bytecode.empty());
+    ASSERT_EQ(stalled.messages.size(), 1u);
+    EXPECT_EQ(stalled.messages[0], (Message{Severity::Error, "", 0, 0, std::string(standin::kCompilerStopped)}));
+
+    const standin::CompileOutput missing =
+        standin::CompileHlslInChild(request, "/nonexistent/dxcompiler_worker", std::chrono::milliseconds(5000));
+    EXPECT_FALSE(missing.success);
+    ASSERT_EQ(missing.messages.size(), 1u);
+    EXPECT_NE(missing.messages[0].text.find("/nonexistent/dxcompiler_worker"), std::string::npos);
+
+    // The worker beside this program, for comparison, answers.
+    EXPECT_TRUE(standin::CompileHlslInChild(request).success);
+}
+
+// Compiles from several threads at once, crashing ones among them, each get
+// their own answer.
+TEST(StandinChildCompile, ThreadsCompileAtOnce) {
+    constexpr int kThreads = 6;
+    std::vector<standin::CompileOutput> outputs(kThreads * 2);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &outputs] {
+            const std::string good = "float4 main() : SV_Target { return " + std::to_string(t) + "; }";
+            standin::CompileRequest request;
+            request.entry = "main";
+            request.source = t % 2 == 0 ? std::string_view(good) : std::string_view("float4 main(float4){");
+            outputs[static_cast<std::size_t>(t) * 2] = standin::CompileHlslInChild(request);
+            request.source = good;
+            outputs[static_cast<std::size_t>(t) * 2 + 1] = standin::CompileHlslInChild(request);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(outputs[static_cast<std::size_t>(t) * 2].success, t % 2 == 0) << t;
+        EXPECT_TRUE(outputs[static_cast<std::size_t>(t) * 2 + 1].success) << t;
+    }
+    // The same text compiled from different threads gives the same code.
+    EXPECT_EQ(outputs[0].bytecode, outputs[1].bytecode);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 namespace testing_support {
 
 class TempFolder {
@@ -25,8 +27,10 @@ public:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
+        // The process id keeps two test runs on one machine (two checkouts,
+        // or ctest's parallel jobs) out of each other's folders.
         path_ = std::filesystem::temp_directory_path() /
-                (name + "-" + std::to_string(counter++));
+                (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

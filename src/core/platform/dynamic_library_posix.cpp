@@ -37,6 +37,10 @@ std::vector<std::string> ShaderCompilerLibraries() {
     return {"dxcompiler"};
 }
 
+std::vector<std::string> ShaderCompilerPrograms() {
+    return {"dxcompiler_worker"};
+}
+
 LibraryHandle LoadProgramLibrary(std::string_view baseName) {
     const fs::path folder = LibraryFolder();
     if (folder.empty()) {

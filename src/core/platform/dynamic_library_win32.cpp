@@ -63,6 +63,10 @@ std::vector<std::string> ShaderCompilerLibraries() {
     return {"dxcompiler", "dxil"};
 }
 
+std::vector<std::string> ShaderCompilerPrograms() {
+    return {};
+}
+
 LibraryHandle LoadProgramLibrary(std::string_view baseName) {
     const fs::path name = PathFromUtf8(LibraryFileName(baseName));
     for (const fs::path& folder : LibraryFolders()) {

@@ -6,6 +6,7 @@
 // zero-terminated ID3DBlob, E_FAIL for a shader error. Macros and include
 // handlers are refused with E_NOTIMPL (the product passes neither).
 #include "Blobs.h"
+#include "ChildCompile.h"
 #include "HlslCompiler.h"
 #include "platform/D3DCompilerApi.h"
 
@@ -56,7 +57,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT D3DCompile(
     request.optimize = (Flags1 & kCompileSkipOptimization) == 0;
     request.debugInfo = (Flags1 & kCompileDebug) != 0;
 
-    const standin::CompileOutput output = standin::CompileHlsl(request);
+    const standin::CompileOutput output = standin::CompileHlslInChild(request);
     SetErrors(ppErrorMsgs, standin::FormatFxcMessages(output.messages));
     if (!output.success) {
         return E_FAIL;

@@ -7,6 +7,7 @@
 // methods return E_NOTIMPL. Bytecode is a StandinBytecode container, not DXIL.
 #include "Blobs.h"
 #include "ComObject.h"
+#include "ChildCompile.h"
 #include "HlslCompiler.h"
 #include "WideText.h"
 #include "core/PathText.h"
@@ -251,7 +252,7 @@ public:
             };
         }
 
-        const CompileOutput output = CompileHlsl(request);
+        const CompileOutput output = CompileHlslInChild(request);
         return MakeResult(output.success ? S_OK : E_FAIL, output.success ? &output.bytecode : nullptr,
                           FormatDxcMessages(output.messages), iid, result);
     }
