@@ -29,6 +29,9 @@ else()
     target_link_libraries(quorvalin_json INTERFACE nlohmann_json::nlohmann_json)
 endif()
 
+# --- stb_image (Debian's libstb-dev headers; compiled once in the core) ------
+quorvalin_host_headers(quorvalin_stb stb)
+
 # --- Direct3D 12 and DXGI ----------------------------------------------------
 # Windows: the SDK's (or MinGW's) headers and import libraries.
 # Linux: d3d12.h from Debian's DirectX-Headers; DXGI and the runtime behind

@@ -11,6 +11,7 @@ packages=(
     nlohmann-json3-dev directx-headers-dev libstb-dev
     glslang-dev glslang-tools spirv-tools
     libimgui-dev libsndfile1-dev
+    fonts-hack  # Hack-Regular.ttf and Hack-Italic.ttf, copied beside the IDE
     # Windows cross build
     g++-mingw-w64-x86-64
     xz-utils  # unpacks the Dear ImGui source package (scripts/fetch-imgui-source.sh)

@@ -81,4 +81,7 @@ void PostClose();
 // The physical key state IsKeyHeld reports.
 void SetKeyHeld(int key, bool held);
 
+// The DPI scale the IDE's window reports (platform/IdeWindow.h); 1.0 until set.
+void SetDpiScale(float scale);
+
 }  // namespace platform::headless_window

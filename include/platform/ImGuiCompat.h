@@ -21,7 +21,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace ImGuiCompat {
 
@@ -65,6 +71,42 @@ inline float FontOwnSize(const ImFont* font);
 // undone by ImGui::PopFont.
 inline void PushFontAtOwnSize(ImFont* font);
 
+// [SECTION] Fonts, textures and configuration ---------------------------------
+
+// Adds a TrueType font from `file` to the current atlas, or returns null when
+// the file is missing, unreadable or not a TrueType/OpenType font. (The
+// library's own loader asserts on a missing file.) With `config` in merge
+// mode the glyphs go into the font added last.
+inline ImFont* AddFontFromFileChecked(const std::filesystem::path& file, float sizePixels,
+                                      const ImFontConfig* config = nullptr,
+                                      const ImWchar* ranges = nullptr);
+
+// The texture id of a shader-resource view, given the GPU descriptor
+// handle's value (what the Direct3D 12 backend draws with).
+inline ImTextureID TextureIdFromGpuHandle(std::uint64_t gpuHandle) {
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gpuHandle));
+}
+
+// Turns on docking where the release has it (1.86 has not); false when not.
+inline bool EnableDocking(ImGuiIO& io) {
+#ifdef IMGUI_HAS_DOCK
+    io.ConfigFlags |= ImGuiConfigFlags_DockingEnable;
+    return true;
+#else
+    (void)io;
+    return false;
+#endif
+}
+
+// The library's check of its version and data layout against this build's
+// headers; docking builds must be the release the IDE was written for.
+inline bool CheckVersion() {
+#ifdef IMGUI_HAS_DOCK
+    static_assert(IMGUI_VERSION_NUM >= 19200, "the docking interface needs Dear ImGui 1.92.7 WIP or later");
+#endif
+    return IMGUI_CHECKVERSION();
+}
+
 // [SECTION] Posting input -------------------------------------------------------
 // Used by platforms without a Dear ImGui backend: the Linux headless window
 // and the test harness. What is posted shows in the next frame.
@@ -86,6 +128,47 @@ inline void PostCharacters(const char* utf8);
 inline void ScaleMouseInput(ImVec2 scale);
 
 // [SECTION] Implementation ------------------------------------------------------
+
+namespace detail {
+
+inline bool LooksLikeTrueType(const std::vector<char>& bytes) {
+    static const char kSignatures[][4] = {{0, 1, 0, 0}, {'O', 'T', 'T', 'O'}, {'t', 'r', 'u', 'e'},
+                                          {'t', 't', 'c', 'f'}};
+    if (bytes.size() < 12) {
+        return false;
+    }
+    for (const auto& signature : kSignatures) {
+        if (std::memcmp(bytes.data(), signature, 4) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace detail
+
+inline ImFont* AddFontFromFileChecked(const std::filesystem::path& file, float sizePixels,
+                                      const ImFontConfig* config, const ImWchar* ranges) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) || sizePixels <= 0.0f) {
+        return nullptr;
+    }
+    std::ifstream stream(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (!stream.good() && !stream.eof()) {
+        return nullptr;
+    }
+    if (!detail::LooksLikeTrueType(bytes) || bytes.size() > 0x7FFFFFFF) {
+        return nullptr;
+    }
+    // The atlas owns and frees the copy.
+    void* data = IM_ALLOC(bytes.size());
+    std::memcpy(data, bytes.data(), bytes.size());
+    ImFontConfig copy = config != nullptr ? *config : ImFontConfig();
+    copy.FontDataOwnedByAtlas = true;
+    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(data, static_cast<int>(bytes.size()), sizePixels, &copy,
+                                                      ranges);
+}
 
 namespace detail {
 

@@ -6,7 +6,7 @@
 #include "core/PathText.h"
 #include "core/Serializer.h"
 #include "platform/DynamicLibrary.h"
-#include "runtime/PlayerProcess.h"
+#include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 

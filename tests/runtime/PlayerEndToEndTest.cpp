@@ -3,7 +3,7 @@
 // frame clock and a scripted Escape. Checks the exit code, the exact output
 // and error lines, the error log, the temp log and, through the headless
 // runtime's trace, which scene was drawn on which beat.
-#include "PlayerProcess.h"
+#include "support/ProgramProcess.h"
 
 #include "core/PackExecutable.h"
 #include "platform/NamedMutex.h"

@@ -2,7 +2,7 @@
 // beside the example project, with the switches, the virtual frame clock and
 // scripted input. Checks exit codes, the box's line and, through the headless
 // runtime's trace, whether a window presented frames and which beats it drew.
-#include "runtime/PlayerProcess.h"
+#include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -84,6 +84,10 @@ struct Script {
     bool tearingSupported = true;        // IDXGIFactory5::CheckFeatureSupport answer
     HRESULT resizeBuffersResult = S_OK;  // any failure code: every ResizeBuffers fails with it
     BytecodeCheck bytecodeCheck = &IsShaderBytecodeFor;
+    // Creation calls that fail with E_OUTOFMEMORY, as on a device out of
+    // memory: "CreateCommandQueue", "CreateSwapChainForHwnd",
+    // "CreateShaderVisibleDescriptorHeap", "CreateRootSignature".
+    std::vector<std::string> failingCalls;
 };
 
 // [SECTION] Records of command lists -------------------------------------------
@@ -325,6 +329,9 @@ struct Runtime {
 // The runtime's state. Tests set `State().script` before the product creates
 // its objects and read `State().records` afterwards.
 Runtime& State();
+
+// Whether the script makes `call` fail (Script::failingCalls).
+bool ScriptedFailure(const char* call);
 
 // Restores the default script and clears the records. Objects that are still
 // alive keep working (and keep counting in `live`).

@@ -5,6 +5,7 @@
 #include "runtime/PlayerApp.h"
 
 #include "core/PathText.h"
+#include "core/TitlePrefix.h"
 #include "graphics/CommandContext.h"
 #include "graphics/GpuDevice.h"
 #include "graphics/SwapChain.h"
@@ -57,7 +58,7 @@ PlayerAppState& PlayerApp() {
 }
 
 std::string PlayerTitlePrefix() {
-    return "Moxelrig's Quorvalin - Shaders on the Beat - ";
+    return kWindowTitlePrefix;
 }
 
 // [SECTION] Names and paths -----------------------------------------------------

@@ -124,6 +124,10 @@ HRESULT DeviceImpl::CreateCommandQueue(const D3D12_COMMAND_QUEUE_DESC* desc, REF
         (desc->Flags & ~D3D12_COMMAND_QUEUE_FLAG_DISABLE_GPU_TIMEOUT) != 0) {
         return Invalid("CreateCommandQueue: invalid description", queue);
     }
+    if (ScriptedFailure("CreateCommandQueue")) {
+        *queue = nullptr;
+        return E_OUTOFMEMORY;
+    }
     return HandOut(new QueueImpl(this, *desc), riid, queue);
 }
 
@@ -341,6 +345,10 @@ HRESULT DeviceImpl::CreateDescriptorHeap(const D3D12_DESCRIPTOR_HEAP_DESC* desc,
         return Invalid("CreateDescriptorHeap: invalid description", heap);
     }
     const bool visible = (desc->Flags & D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE) != 0;
+    if (visible && ScriptedFailure("CreateShaderVisibleDescriptorHeap")) {
+        *heap = nullptr;
+        return E_OUTOFMEMORY;
+    }
     if (visible &&
         (desc->Type == D3D12_DESCRIPTOR_HEAP_TYPE_RTV || desc->Type == D3D12_DESCRIPTOR_HEAP_TYPE_DSV)) {
         return Invalid("CreateDescriptorHeap: render-target and depth-stencil heaps cannot be shader-visible",

@@ -103,6 +103,9 @@ HRESULT FactoryImpl::CreateSwapChainForHwnd(IUnknown* device, HWND window, const
         return DXGI_ERROR_INVALID_CALL;
     }
     *swapChain = nullptr;
+    if (ScriptedFailure("CreateSwapChainForHwnd")) {
+        return E_OUTOFMEMORY;
+    }
 
     ComRef<ID3D12CommandQueue> queueInterface;
     QueueImpl* queue = nullptr;

@@ -278,6 +278,9 @@ HRESULT DeviceImpl::CreateRootSignature(UINT nodeMask, const void* blob, SIZE_T 
         return E_POINTER;
     }
     *rootSignature = nullptr;
+    if (ScriptedFailure("CreateRootSignature")) {
+        return E_OUTOFMEMORY;
+    }
     auto info = ParseRootSignature(blob, size);
     if (nodeMask > 1 || !info) {
         RecordError("CreateRootSignature: the blob is not a serialised root signature");

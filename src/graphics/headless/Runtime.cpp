@@ -20,6 +20,15 @@ Runtime& State() {
     return *runtime;
 }
 
+bool ScriptedFailure(const char* call) {
+    for (const std::string& failing : State().script.failingCalls) {
+        if (failing == call) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Reset() {
     Runtime& runtime = State();
     runtime.script = Script{};

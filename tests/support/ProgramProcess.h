@@ -1,7 +1,8 @@
-// PlayerProcess.h: runs a copy of the built player as a process of its own,
-// the way a user starts it from its folder, and collects what it leaves:
-// exit code, standard output and error, the error log beside it, the temp log
-// and the headless runtime's trace. Linux only (fork and exec).
+// ProgramProcess.h: runs a copy of a built program (the player, the IDE) as a
+// process of its own, the way a user starts it from its folder, and collects
+// what it leaves: exit code, standard output and error, the player's error
+// log beside it, the temp log and the headless runtime's trace. Linux only
+// (fork and exec).
 #pragma once
 
 #include "support/TempFolder.h"
@@ -22,9 +23,9 @@
 
 extern char** environ;
 
-namespace player_testing {
+namespace process_testing {
 
-struct PlayerRun {
+struct ProgramRun {
     int exitCode = -1000;     // the process's exit status as the shell shows it (0..255)
     std::string out;          // standard output
     std::string err;          // standard error
@@ -83,12 +84,12 @@ inline std::vector<TracedFrame> TracedFrames(const std::string& trace) {
 }
 
 // Runs `executable` with `arguments` in its own folder, with the virtual
-// frame clock, Escape after `frames` frames, the lock and temp files kept in
-// `scratch` and `environment` added. A run that does not end within a minute
-// is killed (the test then fails on its exit code).
-inline PlayerRun RunPlayer(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-                           const std::filesystem::path& scratch, int frames,
-                           const std::map<std::string, std::string>& environment = {}) {
+// frame clock, the lock and temp files kept in `scratch` and `environment`
+// added (it may replace any of those). A run that does not end within a
+// minute is killed (the test then fails on its exit code).
+inline ProgramRun RunProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                             const std::filesystem::path& scratch,
+                             const std::map<std::string, std::string>& environment = {}) {
     namespace fs = std::filesystem;
     fs::create_directories(scratch / "tmp");
     const fs::path out = scratch / "stdout.txt";
@@ -107,7 +108,6 @@ inline PlayerRun RunPlayer(const std::filesystem::path& executable, const std::v
     variables["TMPDIR"] = (scratch / "tmp").string();
     variables["XDG_RUNTIME_DIR"] = scratch.string();
     variables["QUORVALIN_HEADLESS_FRAME_STEP"] = "0.05";
-    variables["QUORVALIN_HEADLESS_SCRIPT"] = std::to_string(frames) + ":key=escape";
     variables["QUORVALIN_HEADLESS_TRACE"] = trace.string();
     for (const auto& [name, value] : environment) {
         variables[name] = value;
@@ -139,7 +139,7 @@ inline PlayerRun RunPlayer(const std::filesystem::path& executable, const std::v
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
-    PlayerRun run;
+    ProgramRun run;
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child) {
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -154,4 +154,15 @@ inline PlayerRun RunPlayer(const std::filesystem::path& executable, const std::v
     return run;
 }
 
-}  // namespace player_testing
+// The player with Escape after `frames` frames.
+using PlayerRun = ProgramRun;
+inline PlayerRun RunPlayer(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& scratch, int frames,
+                           std::map<std::string, std::string> environment = {}) {
+    environment.try_emplace("QUORVALIN_HEADLESS_SCRIPT", std::to_string(frames) + ":key=escape");
+    return RunProgram(executable, arguments, scratch, environment);
+}
+
+}  // namespace process_testing
+
+namespace player_testing = process_testing;

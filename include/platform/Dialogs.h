@@ -1,0 +1,64 @@
+// Dialogs.h: the questions and choosers the IDE puts to its user: a Yes/No
+// question, the folder browser, open and save dialogs, and opening a file or
+// folder with its associated program. (One-button message boxes: MessageBox.h.)
+//
+// Windows: MessageBoxW, SHBrowseForFolderW, GetOpenFileNameW /
+// GetSaveFileNameW and ShellExecuteW, texts converted from UTF-8. POSIX hosts
+// have no desktop: each call writes one line on standard error and takes its
+// answer from QUORVALIN_HEADLESS_DIALOGS, e.g. "folder=/w;save=/p/a.json;
+// question=yes", answers used in order per kind (folder, open, save,
+// question); without an answer a dialog is cancelled and a question says no.
+// Lines: "question [<caption>] <text> -> yes|no",
+// "dialog <folder|open|save> -> <path>|cancelled", "shell open <target>".
+#pragma once
+
+#include "platform/D3D12Api.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Yes/No question with the question icon; true for Yes.
+bool AskYesNo(HWND owner, std::string_view caption, std::string_view text);
+
+// The folder browser (file-system folders only, with an edit box), opened on
+// `initialFolder` when it is not empty. The chosen folder, or nullopt.
+std::optional<std::string> BrowseForFolder(HWND owner, std::string_view title,
+                                           std::string_view initialFolder);
+
+struct FileDialog {
+    std::string filterName;        // e.g. "Project (*.json)"
+    std::string filterPattern;     // e.g. "*.json"
+    std::string defaultExtension;  // without the dot; empty for none
+    std::string initialName;       // the file name the dialog starts with
+    std::string initialFolder;
+};
+
+// The chosen existing file (open) or target file (save, with an overwrite
+// prompt on Windows), or nullopt when cancelled.
+std::optional<std::string> OpenFileDialog(HWND owner, const FileDialog& dialog);
+std::optional<std::string> SaveFileDialog(HWND owner, const FileDialog& dialog);
+
+// Opens a file or folder with its associated program; false when refused.
+bool ShellOpen(std::string_view target);
+
+// [SECTION] Linux stand-in: the record of what was asked -------------------------
+namespace headless_dialogs {
+
+struct Call {
+    std::string kind;    // "question", "folder", "open", "save", "shell"
+    std::string caption; // question caption, dialog title or filter name
+    std::string text;    // question text, initial folder or name, shell target
+    std::string answer;  // "yes" / "no", the path, or "cancelled"
+};
+
+std::vector<Call> Calls();
+// Replaces the answers (same syntax as the environment variable) and forgets the calls.
+void SetAnswers(std::string_view answers);
+
+}  // namespace headless_dialogs
+
+}  // namespace platform

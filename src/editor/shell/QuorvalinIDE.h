@@ -1,0 +1,181 @@
+// QuorvalinIDE.h: the IDE object: the open project's content, the editor
+// mode, transport, code editors, interface system, borrowed GPU objects,
+// theme, console, build settings and the state of every window.
+//
+// Each field group is a small record declared by the subsystem that owns it.
+// Methods are defined in the folder of the subsystem that specifies them,
+// one file per concern (the file is named beside each block below).
+#pragma once
+
+#include "editor/buildui/BuildUiState.h"
+#include "editor/shadereditor/ShaderEditorState.h"
+#include "editor/shell/AboutWindow.h"
+#include "editor/shell/IdeShellState.h"
+#include "editor/shell/ThemeColors.h"
+#include "editor/shell/TutorialsWindow.h"
+#include "editor/snippets/SnippetState.h"
+#include "editor/workbench/WorkbenchState.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Quorvalin {
+
+class QuorvalinIDE {
+public:
+    // [SECTION] Life (shell/QuorvalinIDE.cpp, shell/IdeInterfaceSystem.cpp) --------
+    QuorvalinIDE();
+    ~QuorvalinIDE();
+    QuorvalinIDE(const QuorvalinIDE&) = delete;
+    QuorvalinIDE& operator=(const QuorvalinIDE&) = delete;
+
+    bool InitializeUi(HWND window, GpuDevice* device, SwapChain* swapChain);
+    void ShutdownUi();
+    void LoadAppIconTexture();
+    // Holds a GPU object released during a frame until RenderFrame has waited
+    // for the GPU (the frame's command list may still use it).
+    void DeferRelease(ComRef<ID3D12Pageable> object);
+    void FlushDeferredReleases();
+
+    // [SECTION] Frame and render step (shell/InterfaceFrame.cpp, shell/RecordFrame.cpp)
+    void DrawFrame();
+    void EndUiFrame();
+    void RecordUiAndPreview(ID3D12GraphicsCommandList* list);
+    void AppendConsoleLine(const std::string& text);
+    void PollBuildCompletion();
+    void SetFrameDelta(float seconds) { frameDelta_ = seconds; }
+
+    // [SECTION] Menu and title bar (shell/MainMenu.cpp) ----------------------------
+    void DrawMainMenuBar();
+    void DrawTitleBar();
+
+    // [SECTION] Workspace (shell/Workspace.cpp) -------------------------------------
+    void ResolveWorkspaceFolder();
+    void EnsureWorkspaceFolders();
+    void ChooseWorkspaceFolder();
+    std::string GetProjectDisplayName() const;
+
+    // [SECTION] Settings (shell/BuildSettingsFile.cpp) -------------------------------
+    void LoadBuildSettings();
+    void SaveBuildSettings();
+    void LoadUserSettings();
+    void SaveUserSettings();
+
+    // [SECTION] Themes (shell/ThemeList.cpp; shell/ThemeStyle.cpp applies them) ------
+    bool UpsertTheme(const std::string& name, const ThemeColors& colors);
+    void LoadThemes();
+    void SaveThemes();
+    void InitStyle();
+    void ApplyTheme();
+    void ApplyEditorOpacity();
+    void DrawThemeEditor();           // shell/ThemeEditor.cpp
+    void LoadThemeBackgroundImage();  // shell/ThemeBackground.cpp
+    void DrawThemeBackground();
+
+    // [SECTION] About and tutorials (shell/AboutWindow.cpp, shell/TutorialsWindow.cpp)
+    void DrawAboutWindow();
+    void RenderAboutLogo(ID3D12GraphicsCommandList* list);
+    void DrawTutorialsWindow();
+    void RenderTutorialPreview(ID3D12GraphicsCommandList* list);
+
+    // [SECTION] Adapter switch (shell/AdapterSwitch.cpp) -----------------------------
+    void DrawDeviceMenu();
+
+    // [SECTION] Project actions (shell/ProjectActions.cpp, shell/DefaultProject.cpp) --
+    void NewProject();
+    void OpenProject();
+    void SaveCurrentProject();
+    void SaveProjectAs();
+    void ExportRuntimePackage();
+    std::string ImportAssetIntoProject(const std::string& file);
+    void AddDefaultScene();
+    void InitDefaultTrack();
+
+    // [SECTION] Code editors and snippets (subsystem 4) -------------------------------
+    void ConfigureCodeEditors();
+    void LoadSnippets();
+
+    // [SECTION] Workbench (subsystem 5) -----------------------------------------------
+    TrackEntry& GetOrCreateTrackEntry(int row);
+    bool CompileScene(int sceneIndex);
+    bool CompilePostFxPass(PostFxPass& pass, std::vector<std::string>& errors);
+    bool CompileComputeEffect(ComputeEffect& effect);
+    void EnsureSceneTarget(int sceneIndex, std::uint32_t width, std::uint32_t height);
+    void EnsureScenePostTargets(Scene& scene, std::uint32_t width, std::uint32_t height);
+    void EnsurePostFxHistory(PostFxPass& pass, std::uint32_t width, std::uint32_t height);
+    void EnsureComputeHistory(ComputeEffect& effect, std::uint32_t width, std::uint32_t height);
+    void BindSceneChannels(int sceneIndex, Scene& scene);
+    ID3D12Resource* ApplyPostFxChain(ID3D12GraphicsCommandList* list, Scene& owner, std::vector<PostFxPass>& chain,
+                                     ID3D12Resource* input, std::uint32_t width, std::uint32_t height,
+                                     float seconds, bool sharedTargets);
+    void UpdatePlayback(double clockSeconds, float deltaSeconds);
+    void StepPreviewExport();
+    bool RenderPreviewFrame(ID3D12GraphicsCommandList* list);
+    void CaptureExportReadback(ID3D12GraphicsCommandList* list);
+    void DrawTransportWindow();
+    void DrawPreviewFullscreen();
+    void DrawPreviewWindow();
+    void DrawDemoMetadata();
+    void DrawPlaylist();
+    void DrawAudioLibrary();
+    void DrawSceneLibrary();
+    void DrawRuntimeLog();
+    void DrawPostStack();
+    void DrawTexturesAndChannels();
+    void DrawPaletteGenerator();
+    void DrawFxPanels();
+    // Textures (workbench/TextureUpload.cpp).
+    void CreateTextureFromPixels(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                                 std::int32_t bytesPerPixel, ComRef<ID3D12Resource>& texture);
+    bool LoadTextureFromFile(const std::string& path, ComRef<ID3D12Resource>& texture);
+    void CreateDefaultChannelTextures();
+
+    // [SECTION] Build windows (subsystem 6) -------------------------------------------
+    void ShowBuildSettingsWindow();
+
+    // [SECTION] Fields, in memory order ------------------------------------------------
+    IdeInterfaceSystem ui;                  // 1
+    IdeFonts fonts;                         // 2
+    EditorViewState view;                   // 3
+    TransportState transport;               // 4
+    EditorState editorState;                // 5
+    IdeGpuObjects gpu;                      // 6
+    ProjectContent content;                 // 7
+    CodeEditors editors;                    // 8
+    IdeTransitionState transition;          // 9
+    float titleBarHeight = 0.0f;            // 10
+    TransitionPipeline transitionPipeline;  // 11
+    std::function<void(int)> onAdapterSwitch;  // 12
+    ProjectIdentity identity;               // 13
+    PostFxDrafts postFxDrafts;              // 14
+    PreviewFlags previewFlags;              // 15
+    ThemeState theme;                       // 16
+    SharedPostTargets sharedPost;           // 17
+    ConsoleState console;                   // 18
+    BuildUiState build;                     // 19
+    AboutState about;                       // 20
+    SnippetLibraryState snippets;           // 21
+    PaletteGeneratorState palette;          // 22
+    UbershaderViewerState ubershader;       // 23
+    TutorialState tutorials;                // 24
+    CompiledSizeReadout compiledSize;       // 25
+    VideoExportState videoExport;           // 26
+    std::vector<ComRef<ID3D12Pageable>> deferredReleases;
+
+private:
+    void SaveAndRelease();  // the four steps ShutdownUi and the destructor share
+    float frameDelta_ = 1.0f / 60.0f;
+};
+
+// The application root: the folder of `executable`, or `currentFolder` when
+// the path is empty or 260 characters or longer.
+std::string ApplicationRootFor(const std::string& executable, const std::string& currentFolder);
+
+// A stored path resolved against the primary base (when the file exists
+// there) or the fallback base, in lexically normal form; absolute paths stay.
+void ResolveStoredPath(const std::pair<std::string, std::string>& bases, std::string& path);
+
+}  // namespace Quorvalin

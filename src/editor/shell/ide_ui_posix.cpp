@@ -1,0 +1,134 @@
+// ide_ui_posix.cpp: the IDE's interface backends on the Linux build: a
+// headless context fed from the window messages and the headless window's
+// key state, drawing nothing.
+#include "IdeUiBackend.h"
+
+#include "platform/ImGuiCompat.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ImGuiCompat::Key;
+
+// Presses that arrived as messages since the last frame: down for one frame.
+struct PendingInput {
+    std::vector<Key> keys;
+    std::vector<int> buttons;
+    std::vector<Key> releaseKeys;     // pressed last frame, up in this one
+    std::vector<int> releaseButtons;
+    bool started = false;
+};
+
+PendingInput& Pending() {
+    static PendingInput input;
+    return input;
+}
+
+// VK_CONTROL, VK_SHIFT and VK_MENU stand for the left keys.
+constexpr std::pair<int, Key> kGenericModifiers[] = {
+    {0x11, Key::LeftCtrl}, {0x10, Key::LeftShift}, {0x12, Key::LeftAlt}};
+
+// Win32 virtual-key codes to the team's key names.
+bool KeyFromVirtualKey(int code, Key& key) {
+    for (const auto& [generic, named] : kGenericModifiers) {
+        if (code == generic) {
+            key = named;
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i < ImGuiCompat::kKeyCount; ++i) {
+        if (ImGuiCompat::detail::kWin32KeyCodes[i] == code) {
+            key = static_cast<Key>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The mouse buttons' virtual-key codes in ImGui's order (left, right, middle).
+constexpr int kMouseButtonKeys[] = {0x01, 0x02, 0x04};
+
+}  // namespace
+
+bool StartIdeUiBackends(HWND window, ID3D12Device* device, ID3D12DescriptorHeap* heap) {
+    if (window == HWND{} || device == nullptr || heap == nullptr) {
+        return false;
+    }
+    ImGuiCompat::ConfigureHeadlessContext(ImGui::GetIO());
+    Pending() = PendingInput{};
+    Pending().started = true;
+    return true;
+}
+
+void StopIdeUiBackends() {
+    Pending() = PendingInput{};
+}
+
+void BeginIdeUiBackendFrame(HWND window, float deltaSeconds) {
+    ImGuiIO& io = ImGui::GetIO();
+    const platform::WindowRect rect = platform::WindowRectangleOf(window);
+    io.DisplaySize = ImVec2(static_cast<float>(rect.Width()), static_cast<float>(rect.Height()));
+    io.DeltaTime = std::max(deltaSeconds, 1e-6f);  // the library needs a positive step
+
+    PendingInput& input = Pending();
+    for (Key key : input.releaseKeys) ImGuiCompat::PostKey(key, false);
+    for (int button : input.releaseButtons) ImGuiCompat::PostMouseButton(button, false);
+    input.releaseKeys.clear();
+    input.releaseButtons.clear();
+
+    // Held keys follow the headless window's physical key state; generic
+    // Ctrl, Shift and Alt hold the left keys.
+    for (std::size_t i = 0; i < ImGuiCompat::kKeyCount; ++i) {
+        const Key key = static_cast<Key>(i);
+        const bool pressedNow = std::find(input.keys.begin(), input.keys.end(), key) != input.keys.end();
+        bool held = platform::IsKeyHeld(ImGuiCompat::detail::kWin32KeyCodes[i]);
+        for (const auto& [generic, named] : kGenericModifiers) {
+            held = held || (named == key && platform::IsKeyHeld(generic));
+        }
+        ImGuiCompat::PostKey(key, pressedNow || held);
+        if (pressedNow) input.releaseKeys.push_back(key);
+    }
+    for (int button = 0; button < 3; ++button) {
+        const bool clicked = std::find(input.buttons.begin(), input.buttons.end(), button) != input.buttons.end();
+        ImGuiCompat::PostMouseButton(button, clicked || platform::IsKeyHeld(kMouseButtonKeys[button]));
+        if (clicked) input.releaseButtons.push_back(button);
+    }
+    input.keys.clear();
+    input.buttons.clear();
+}
+
+void RenderIdeUiDrawData(ID3D12GraphicsCommandList*) {}
+
+bool ForwardMessageToUi(HWND, unsigned message, platform::MessageWParam wParam, platform::MessageLParam lParam) {
+    PendingInput& input = Pending();
+    if (!input.started || ImGui::GetCurrentContext() == nullptr) {
+        return false;
+    }
+    Key key{};
+    switch (message) {
+    case platform::wm::kKeyDown:
+        if (KeyFromVirtualKey(static_cast<int>(wParam), key)) input.keys.push_back(key);
+        break;
+    case platform::wm::kSysKeyDown:
+        if (KeyFromVirtualKey(static_cast<int>(wParam), key)) input.keys.push_back(key);
+        input.keys.push_back(Key::LeftAlt);
+        break;
+    case platform::wm::kLButtonDown: input.buttons.push_back(0); break;
+    case platform::wm::kRButtonDown: input.buttons.push_back(1); break;
+    case platform::wm::kMButtonDown: input.buttons.push_back(2); break;
+    case platform::wm::kMouseMove: {
+        const auto x = static_cast<std::int16_t>(lParam & 0xFFFF);
+        const auto y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+        ImGuiCompat::PostMousePosition(ImVec2(static_cast<float>(x), static_cast<float>(y)));
+        break;
+    }
+    default:
+        break;
+    }
+    return false;  // the window procedure goes on as on Windows when the library keeps quiet
+}

@@ -1,0 +1,121 @@
+// WorkbenchState.h: the field groups of the IDE object that the scene, demo
+// and preview workbench owns: the preview target, the default channel
+// textures, the running transition and its pipeline, the Post FX working
+// copies, the shared post-effect pair, the palette generator, the ubershader
+// viewer, the compiled-size readout and the preview video export.
+#pragma once
+
+#include "core/Project.h"
+#include "platform/D3D12Api.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The texture the preview of the current mode is drawn into (heap slot 1).
+struct PreviewTarget {
+    ComRef<ID3D12Resource> texture;
+    ComRef<ID3D12DescriptorHeap> rtvHeap;  // one render-target view
+    D3D12_CPU_DESCRIPTOR_HANDLE rtv{};
+    std::uint64_t textureId = 0;           // GPU handle of its view in the IDE's heap
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// One 1 x 1 opaque-black texture of a shape, with its one-entry view heap.
+struct DefaultChannelTexture {
+    ComRef<ID3D12Resource> texture;
+    ComRef<ID3D12DescriptorHeap> srvHeap;
+};
+
+// What unbound channels read: 2D, cube and volume.
+struct DefaultChannelTextures {
+    DefaultChannelTexture texture2D;
+    DefaultChannelTexture cube;
+    DefaultChannelTexture volume;
+};
+
+// The running transition of the IDE's playback (not carried across an
+// adapter switch).
+struct IdeTransitionState {
+    bool active = false;
+    double startBeat = 0.0;
+    float durationBeats = 1.0f;
+    int fromScene = -1;
+    int toScene = -1;
+    std::string name;
+    int pendingScene = -2;
+};
+
+// The transition's compiled pipeline and the stack that guards scene cycles.
+struct TransitionPipeline {
+    ComRef<ID3D12PipelineState> pipelineState;
+    ComRef<ID3D12DescriptorHeap> srvHeap;  // 8 entries
+    std::string compiledFor;               // the transition stem it was built for
+    std::vector<int> renderStack;
+};
+
+// The Post FX mode's working copies.
+struct PostFxDrafts {
+    int sourceScene = -1;
+    int selectedPass = -1;
+    std::vector<PostFxPass> passes;
+    int selectedCompute = -1;
+    std::vector<ComputeEffect> computeEffects;
+};
+
+// The shared ping-pong pair of the post-effect chains.
+struct SharedPostTargets {
+    ComRef<ID3D12Resource> targetA;
+    ComRef<ID3D12Resource> targetB;
+    ComRef<ID3D12DescriptorHeap> srvHeap;  // 256 entries
+    ComRef<ID3D12DescriptorHeap> rtvHeap;  // 1 entry
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct PaletteGeneratorState {
+    std::array<float, 3> a{0.5f, 0.5f, 0.5f};
+    std::array<float, 3> b{0.5f, 0.5f, 0.5f};
+    std::array<float, 3> c{1.0f, 1.0f, 1.0f};
+    std::array<float, 3> d{0.0f, 0.33f, 0.67f};
+    std::array<char, 64> functionName{"PaletteGenerated"};
+    std::array<char, 64> presetName{"My Palette"};
+    int selectedPreset = -1;
+};
+
+struct UbershaderViewerState {
+    bool open = false;
+    std::string text;
+    std::string status;
+    std::string sourcePath;
+};
+
+struct CompiledSizeReadout {
+    std::uint64_t bytes = 0;
+    bool computed = false;
+};
+
+struct VideoExportState {
+    bool exporting = false;
+    bool encoding = false;
+    bool framePending = false;
+    int width = 1280;
+    int height = 720;
+    int framesPerSecond = 60;
+    int frameCount = 0;
+    int frameIndex = 0;
+    int capturedIndex = -1;
+    ComRef<ID3D12Resource> readback;
+    std::uint64_t readbackRowPitch = 0;
+    std::uint64_t readbackSize = 0;
+    std::string framesFolder;
+    std::string outputPath;
+    std::string status;
+    int resolutionIndex = 1;
+    int frameRateIndex = 1;
+    bool fullTimeline = true;
+    float seconds = 10.0f;
+    TransportState savedTransport;
+};
