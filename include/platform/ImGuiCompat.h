@@ -70,6 +70,10 @@ inline float FontOwnSize(const ImFont* font);
 // Pushes `font` at the size it was loaded at (the default font when null);
 // undone by ImGui::PopFont.
 inline void PushFontAtOwnSize(ImFont* font);
+// Pushes `font` at `size` pixels where the release can scale a font when it
+// is pushed (1.92 on); earlier releases push it at its own size. Undone by
+// ImGui::PopFont.
+inline void PushFontAtSize(ImFont* font, float size);
 
 // [SECTION] Fonts, textures and configuration ---------------------------------
 
@@ -209,6 +213,7 @@ inline bool BeginChild(const char* id, const ImVec2& size, bool border, ImGuiWin
 
 inline float FontOwnSize(const ImFont* font) { return font->FontSize; }
 inline void PushFontAtOwnSize(ImFont* font) { ImGui::PushFont(font); }
+inline void PushFontAtSize(ImFont* font, float /*size*/) { ImGui::PushFont(font); }
 
 inline void ConfigureHeadlessContext(ImGuiIO& io) {
     // The same legacy key map as the 1.86 Win32 backend, so the library's own
@@ -323,9 +328,11 @@ inline void PushFontAtOwnSize(ImFont* font) {
     }
     ImGui::PushFont(font, font->LegacySize);
 }
+inline void PushFontAtSize(ImFont* font, float size) { ImGui::PushFont(font, size); }
 #else
 inline float FontOwnSize(const ImFont* font) { return font->FontSize; }
 inline void PushFontAtOwnSize(ImFont* font) { ImGui::PushFont(font); }
+inline void PushFontAtSize(ImFont* font, float /*size*/) { ImGui::PushFont(font); }
 #endif
 
 inline void ConfigureHeadlessContext(ImGuiIO& io) {

@@ -95,8 +95,29 @@ public:
     void InitDefaultTrack();
 
     // [SECTION] Code editors and snippets (subsystem 4) -------------------------------
-    void ConfigureCodeEditors();
+    void ConfigureCodeEditors();  // shadereditor/ShaderEditorPanel.cpp
     void LoadSnippets();
+    // The Shader Editor and Diagnostics windows (shadereditor/ShaderEditorPanel.cpp,
+    // DiagnosticsPanel.cpp, FindReplaceBar.cpp, EditorStyleControls.cpp).
+    void DrawShaderEditor();
+    void DrawShaderCodeEditor(bool focused, bool keyboardOff);
+    void DrawAvailableUniforms();
+    void DrawCompiledSize();
+    void DrawDiagnostics();
+    void DrawFindReplaceBar();
+    void DrawEditorStyleControls();
+    ImFont* CodeFontForStep(int step) const;
+    // The item the Shader Editor edits, and making `text` its code and the
+    // editor text (needs-compile set). The status becomes Dirty when `dirty`
+    // is set or the text differs from the last compiled text.
+    EditedItem EditedShaderItem();
+    void ApplyEditedText(const std::string& text, bool dirty);
+    // The Compile action (shadereditor/ShaderEditorCompile.cpp).
+    void CompileEditedItem();
+    bool CompileEditedComputeEffect(ComputeEffect& effect, std::vector<EditorDiagnostic>& messages);
+    // The code font at its own size; nothing when it is missing (shell/PanelWidgetsStandin.cpp).
+    void PushCodeFont();
+    void PopCodeFont();
 
     // [SECTION] Workbench (subsystem 5) -----------------------------------------------
     TrackEntry& GetOrCreateTrackEntry(int row);
@@ -164,11 +185,16 @@ public:
     CompiledSizeReadout compiledSize;       // 25
     VideoExportState videoExport;           // 26
     std::vector<ComRef<ID3D12Pageable>> deferredReleases;
+    ShaderEditorView shaderEditorView;  // what the Shader Editor's code view last saw
 
 private:
     void SaveAndRelease();  // the four steps ShutdownUi and the destructor share
     float frameDelta_ = 1.0f / 60.0f;
 };
+
+// Replaces the alpha of the editor's background colour (palette slot 12) with
+// `alpha`, saturated to [0, 1]; the other slots are left alone.
+void SetEditorBackgroundAlpha(float alpha, CodeEditor& editor);
 
 // The application root: the folder of `executable`, or `currentFolder` when
 // the path is empty or 260 characters or longer.

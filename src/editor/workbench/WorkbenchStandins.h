@@ -19,6 +19,12 @@ struct Record {
     int previewFrames = 0;
     int exportCaptures = 0;
     std::vector<std::string> windows;  // titles drawn, in order
+    // The three compiles (PreviewCompileStandin.cpp): calls, and a switch that
+    // makes the pipeline step fail after a successful compile.
+    int sceneCompiles = 0;
+    int postFxCompiles = 0;
+    int computeCompiles = 0;
+    bool failPipelines = false;
 };
 
 Record& Calls();
