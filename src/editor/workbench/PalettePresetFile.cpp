@@ -73,6 +73,7 @@ void LoadPalettePresets(PalettePresetStore& store, const std::string& workspaceR
     store.filePath = PathToUtf8(userFile);
     store.presets = BuiltInPalettePresets();
     store.keepUnreadableFile = false;
+    store.keptBackupName.clear();
 
     std::error_code existsError;
     const bool exists = fs::exists(userFile, existsError) || existsError;
@@ -108,11 +109,16 @@ bool SavePalettePresets(PalettePresetStore& store, std::string* backupName) {
             if (!kept) {
                 return false;
             }
-            if (backupName != nullptr) {
-                *backupName = *kept;
-            }
+            store.keptBackupName = *kept;
         }
         store.keepUnreadableFile = false;
     }
-    return Writer(store)(file, PalettePresetsToJson(store.presets), nullptr);
+    if (!Writer(store)(file, PalettePresetsToJson(store.presets), nullptr)) {
+        return false;
+    }
+    if (backupName != nullptr) {
+        *backupName = store.keptBackupName;
+    }
+    store.keptBackupName.clear();
+    return true;
 }

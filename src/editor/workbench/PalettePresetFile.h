@@ -22,6 +22,7 @@ struct PalettePresetStore {
     // The preset file exists but could not be read or parsed: copy it aside
     // before it is first replaced.
     bool keepUnreadableFile = false;
+    std::string keptBackupName;  // kept aside, not yet reported by a successful save
     PaletteFileWriter writeFile = nullptr;  // null: platform::WriteFileReplacing
 };
 
@@ -39,6 +40,6 @@ void LoadPalettePresets(PalettePresetStore& store, const std::string& workspaceR
 // Writes the list to the file path. False when there is no path, when an
 // unreadable old file could not be copied aside, or when the write failed
 // (the old file then stays as it was). `backupName`, when given, receives
-// the file name the old file was kept under by this call (else it is
-// emptied).
+// the file name an unreadable old file was kept under, on the first save
+// that succeeds after keeping it (else it is emptied).
 bool SavePalettePresets(PalettePresetStore& store, std::string* backupName = nullptr);
