@@ -26,6 +26,12 @@ using LibraryFunction = void (*)();
 // on Windows and "libdxcompiler.so" on POSIX hosts.
 std::string LibraryFileName(std::string_view baseName);
 
+// The full paths LoadProgramLibrary tries for `baseName`, in its order: the
+// program's folder and, on Windows, the system folder (or only the test
+// folder of OverrideLibraryFolder). Lets a caller ask whether the library is
+// where it would be loaded from without loading it.
+std::vector<std::filesystem::path> ProgramLibraryPaths(std::string_view baseName);
+
 // The base names (see LibraryFileName) of the shader compiler's libraries
 // that ship beside a program, main library first: "dxcompiler" and "dxil" (the
 // validator it loads) on Windows; "dxcompiler" alone on POSIX hosts, whose

@@ -303,6 +303,10 @@ private:
     ByteVector ReadProjectBlob(const std::string& path);
 
     // The interface library's frame around the picture.
+    // The overlay's interface library: context, font heap and backends. A
+    // build without the library starts nothing and never runs a UI frame.
+    void StartUi(platform::AppWindow* window);
+    void StopUi();
     bool UiRunning() const;
     void BeginUiFrame();
     void BuildTitleBar();

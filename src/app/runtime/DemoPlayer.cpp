@@ -5,7 +5,6 @@
 // Index: [SECTION] Life, Loading, Shaders, Audio.
 #include "runtime/DemoPlayer.h"
 
-#include "PlayerUi.h"
 #include "audio/AudioPlayer.h"
 #include "core/CompactTrack.h"
 #include "core/Serializer.h"
@@ -18,7 +17,6 @@
 #include "runtime/RuntimeErrors.h"
 #include "runtime/RuntimeFiles.h"
 
-#include <imgui.h>
 
 #include <algorithm>
 #include <array>
@@ -88,22 +86,7 @@ bool DemoPlayer::Init(platform::AppWindow* window, GpuDevice* gpuDevice, SwapCha
     renderHeight = height;
     CreateOffscreenTarget();
 
-    // The overlay's interface library: keyboard navigation, dark style,
-    // default font, one shader-visible descriptor for the font texture.
-    uiContext_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(uiContext_);  // another player's context may be current
-    ImGuiIO& io = ImGui::GetIO();
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    ImGui::StyleColorsDark();
-    io.Fonts->AddFontDefault();
-    if (device != nullptr && device->device) {
-        D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {};
-        heapDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
-        heapDesc.NumDescriptors = 1;
-        heapDesc.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
-        device->device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&uiSrvHeap));
-    }
-    uiBackends_ = StartPlayerUiBackends(window, device != nullptr ? device->device.Get() : nullptr, uiSrvHeap.Get());
+    StartUi(window);
     return true;
 }
 
@@ -161,15 +144,7 @@ void DemoPlayer::CreateOffscreenTarget() {
 }
 
 void DemoPlayer::Shutdown() {
-    if (uiContext_ != nullptr) {
-        ImGui::SetCurrentContext(uiContext_);
-        if (uiBackends_) {
-            StopPlayerUiBackends(window_);
-            uiBackends_ = false;
-        }
-        ImGui::DestroyContext(uiContext_);
-        uiContext_ = nullptr;
-    }
+    StopUi();
     if (audio) {
         audio->Shutdown();
         audio.reset();

@@ -6,10 +6,12 @@
 // The library lays the windows out in render pixels: the swap chain keeps the
 // render size and stretches the picture to the window, so the windows
 // stretch with it and the mouse must be scaled the same way. Nothing here
-// draws without the backends (Init starts them).
+// draws without the backends (StartUi starts them). A player built without
+// the interface library uses DemoPlayerNoOverlay.cpp instead.
 #include "runtime/DemoPlayer.h"
 
 #include "PlayerUi.h"
+#include "graphics/GpuDevice.h"
 #include "platform/ImGuiCompat.h"
 
 namespace {
@@ -34,6 +36,38 @@ constexpr ImGuiWindowFlags kOverlayFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWi
                                            ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
 
 }  // namespace
+
+void DemoPlayer::StartUi(platform::AppWindow* window) {
+    // The overlay's interface library: keyboard navigation, dark style,
+    // default font, one shader-visible descriptor for the font texture.
+    uiContext_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(uiContext_);  // another player's context may be current
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::StyleColorsDark();
+    io.Fonts->AddFontDefault();
+    if (device != nullptr && device->device) {
+        D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {};
+        heapDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
+        heapDesc.NumDescriptors = 1;
+        heapDesc.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
+        device->device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&uiSrvHeap));
+    }
+    uiBackends_ = StartPlayerUiBackends(window, device != nullptr ? device->device.Get() : nullptr, uiSrvHeap.Get());
+}
+
+void DemoPlayer::StopUi() {
+    if (uiContext_ == nullptr) {
+        return;
+    }
+    ImGui::SetCurrentContext(uiContext_);
+    if (uiBackends_) {
+        StopPlayerUiBackends(window_);
+        uiBackends_ = false;
+    }
+    ImGui::DestroyContext(uiContext_);
+    uiContext_ = nullptr;
+}
 
 bool DemoPlayer::UiRunning() const {
     return uiContext_ != nullptr && uiBackends_;

@@ -41,18 +41,27 @@ std::vector<std::string> ShaderCompilerPrograms() {
     return {"dxcompiler_worker"};
 }
 
-LibraryHandle LoadProgramLibrary(std::string_view baseName) {
+std::vector<fs::path> ProgramLibraryPaths(std::string_view baseName) {
     const fs::path folder = LibraryFolder();
     if (folder.empty()) {
-        return nullptr;
+        return {};
     }
     std::error_code ec;
-    const fs::path file = fs::absolute(folder, ec) / LibraryFileName(baseName);
+    fs::path file = fs::absolute(folder, ec) / LibraryFileName(baseName);
     if (ec) {
-        return nullptr;
+        return {};
     }
-    // A path with a slash makes dlopen open exactly this file.
-    return ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return {std::move(file)};
+}
+
+LibraryHandle LoadProgramLibrary(std::string_view baseName) {
+    for (const fs::path& file : ProgramLibraryPaths(baseName)) {
+        // A path with a slash makes dlopen open exactly this file.
+        if (LibraryHandle library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            return library;
+        }
+    }
+    return nullptr;
 }
 
 LibraryFunction LibrarySymbol(LibraryHandle library, const char* name) {

@@ -67,14 +67,21 @@ std::vector<std::string> ShaderCompilerPrograms() {
     return {};
 }
 
-LibraryHandle LoadProgramLibrary(std::string_view baseName) {
+std::vector<fs::path> ProgramLibraryPaths(std::string_view baseName) {
     const fs::path name = PathFromUtf8(LibraryFileName(baseName));
+    std::vector<fs::path> files;
     for (const fs::path& folder : LibraryFolders()) {
         std::error_code ec;
-        const fs::path file = fs::absolute(folder, ec) / name;
-        if (ec) {
-            continue;
+        fs::path file = fs::absolute(folder, ec) / name;
+        if (!ec) {
+            files.push_back(std::move(file));
         }
+    }
+    return files;
+}
+
+LibraryHandle LoadProgramLibrary(std::string_view baseName) {
+    for (const fs::path& file : ProgramLibraryPaths(baseName)) {
         // LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR requires a full path and makes the
         // library's folder (not the application's current folder) the place
         // its own dependencies (dxil.dll beside dxcompiler.dll) come from.

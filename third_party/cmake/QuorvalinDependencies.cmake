@@ -53,7 +53,11 @@ endif()
 # scripts/fetch-imgui-source.sh unpacks it into build/third_party/imgui (never
 # committed). QUORVALIN_IMGUI_SOURCE_DIR may point at another release's
 # sources instead, such as a current docking release (platform/ImGuiCompat.h).
-if(QUORVALIN_WINDOWS)
+# A standalone player without its overlay (QUORVALIN_RUNTIME_IMGUI off)
+# needs none of it.
+if(DEFINED QUORVALIN_RUNTIME_IMGUI AND NOT QUORVALIN_RUNTIME_IMGUI)
+    # nothing to find
+elseif(QUORVALIN_WINDOWS)
     set(QUORVALIN_IMGUI_SOURCE_DIR "${CMAKE_SOURCE_DIR}/build/third_party/imgui"
         CACHE PATH "Dear ImGui sources for the Windows build")
     set(imgui_dir ${QUORVALIN_IMGUI_SOURCE_DIR})

@@ -1,0 +1,22 @@
+// BuildPaths.h: the file-system questions every lookup of the build
+// pipeline asks the same way. An entry "exists" when a query finds anything
+// there (file, folder, link, even a dangling one); a failed query counts as
+// missing. None of these throws.
+#pragma once
+
+#include <filesystem>
+
+// Something of any kind is at `path`.
+bool EntryExists(const std::filesystem::path& path);
+
+// `path` names a folder (a link to a folder counts).
+bool IsFolder(const std::filesystem::path& path);
+
+// `path` without trailing separators; a path that is only a root ("/",
+// "C:\", "\\") keeps them.
+std::filesystem::path WithoutTrailingSeparators(const std::filesystem::path& path);
+
+// The parent folder by text: the path without its last component and the
+// separators before it. A root stays itself; a single relative name gives an
+// empty path.
+std::filesystem::path ParentFolder(const std::filesystem::path& path);
