@@ -5,6 +5,8 @@
 #include "platform/HeadlessWindow.h"
 #include "platform/IdeWindow.h"
 
+#include "core/WideText.h"
+
 #include <stb/stb_image.h>
 
 #include <chrono>
@@ -229,64 +231,11 @@ void DestroyProgramWindow(HWND window) {
 
 // [SECTION] Title -------------------------------------------------------------------
 
-namespace {
-
-std::string WideToUtf8(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        auto c = static_cast<std::uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::wstring Utf8ToWide(std::string_view text) {
-    std::wstring out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > text.size()) {
-            out += L'\xFFFD';
-            ++i;
-            continue;
-        }
-        std::uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = valid && (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        out += valid ? static_cast<wchar_t>(c) : L'\xFFFD';
-        i += valid ? length : 1;
-    }
-    return out;
-}
-
-}  // namespace
-
 TitleCallResult SetWindowTitleWide(HWND window, const std::wstring& title) {
     if (!IsOurWindow(window)) {
         return {false, 1400};  // ERROR_INVALID_WINDOW_HANDLE
     }
-    SetWindowTitle(TheIdeWindow().window, WideToUtf8(title));
+    SetWindowTitle(TheIdeWindow().window, Utf8FromWide(title));
     return {true, 0};
 }
 
@@ -303,7 +252,7 @@ int WindowTitleLength(HWND window) {
 }
 
 std::wstring ReadWindowTitle(HWND window) {
-    return IsOurWindow(window) ? Utf8ToWide(headless_window::Inspect().window.title) : std::wstring();
+    return IsOurWindow(window) ? WideFromUtf8(headless_window::Inspect().window.title) : std::wstring();
 }
 
 // [SECTION] Geometry and DPI --------------------------------------------------------

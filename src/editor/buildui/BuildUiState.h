@@ -6,6 +6,7 @@
 // `finished` with acquire ordering before the other two.
 #pragma once
 
+#include "build/BuildPrerequisites.h"
 #include "build/SharedFunctions.h"
 
 #include <atomic>
@@ -14,24 +15,25 @@
 #include <string>
 
 struct BuildUiState {
-    bool running = false;
-    std::string log;
-    std::mutex logMutex;
-    std::future<void> future;
-    std::atomic<bool> finished{false};
-    bool succeeded = false;
-    std::string lastOutputPath;
-    bool settingsOpen = false;
-    int target = 1;       // Self-Contained Demo
-    int mode = 0;         // Release
-    int sizeTarget = 1;   // 64K
+    bool buildRunning = false;
+    std::string buildLog;
+    std::mutex buildLogMutex;
+    std::future<void> buildFuture;
+    std::atomic<bool> buildFinished{false};
+    bool buildSucceeded = false;
+    std::string lastBuildOutputPath;
+    bool buildSettingsOpen = false;
+    int buildTarget = 1;       // Self-Contained Demo
+    int buildMode = 0;         // Release
+    int buildSizeTarget = 1;   // 64K
     bool restrictedCompactTrack = false;
     bool runtimeDebugLog = false;
     bool compactTrackDebugLog = false;
     bool microDeveloperBuild = false;
     std::string cleanSolutionRoot;
     std::string crinklerPath;
+    BuildPrerequisites buildPrerequisites;
     bool prerequisitesRecheck = true;
-    bool modeAutoSwitched = false;
+    bool buildModeAutoSwitched = false;
     MicroConflictState micro;
 };

@@ -12,8 +12,8 @@ namespace Quorvalin {
 namespace {
 
 void OpenBuildSettings(QuorvalinIDE& ide, int target) {
-    ide.build.target = target;
-    ide.build.settingsOpen = true;
+    ide.build.buildTarget = target;
+    ide.build.buildSettingsOpen = true;
     ide.build.prerequisitesRecheck = true;
 }
 
@@ -47,10 +47,10 @@ void SaveUiBuildSettings(const std::string& applicationRoot, int target, int mod
 }
 
 void QuorvalinIDE::ShowBuildSettingsWindow() {
-    if (!build.settingsOpen || ImGui::GetCurrentContext() == nullptr) {
+    if (!build.buildSettingsOpen || ImGui::GetCurrentContext() == nullptr) {
         return;
     }
-    ImGui::Begin("Build Settings", &build.settingsOpen);
+    ImGui::Begin("Build Settings", &build.buildSettingsOpen);
     ImGui::End();
 }
 

@@ -58,10 +58,10 @@ const Json& BuildMember(const Json& document) {
 // Reads the keys both files share; `defaults` gives the flags' and the
 // clean solution root's values when their keys are missing.
 void ReadSharedKeys(const Json& build, BuildUiState& state, const BuildSettingsValues& defaults) {
-    state.target = TargetFromWord(TextOr(build, "targetKind", "selfcontained"));
+    state.buildTarget = TargetFromWord(TextOr(build, "targetKind", "selfcontained"));
     const std::string mode = TextOr(build, "mode", "release");
-    state.mode = mode == "crinkled" || mode == "release-crinkled" ? 1 : 0;
-    state.sizeTarget = ParseSizeTargetSetting(TextOr(build, "sizeTarget", "none"));
+    state.buildMode = mode == "crinkled" || mode == "release-crinkled" ? 1 : 0;
+    state.buildSizeTarget = ParseSizeTargetSetting(TextOr(build, "sizeTarget", "none"));
     state.restrictedCompactTrack = FlagOr(build, "restrictedCompactTrack", defaults.restrictedCompactTrack);
     state.runtimeDebugLog = FlagOr(build, "runtimeDebugLog", defaults.runtimeDebugLog);
     state.compactTrackDebugLog = FlagOr(build, "compactTrackDebugLog", defaults.compactTrackDebugLog);
@@ -89,9 +89,9 @@ std::string UserSettingsPath(const std::string& projectPath) {
 }
 
 BuildSettingsValues BuildSettingsOf(const BuildUiState& build) {
-    return {build.target,
-            build.mode,
-            build.sizeTarget,
+    return {build.buildTarget,
+            build.buildMode,
+            build.buildSizeTarget,
             build.restrictedCompactTrack,
             build.runtimeDebugLog,
             build.compactTrackDebugLog,
@@ -132,7 +132,7 @@ void QuorvalinIDE::SaveBuildSettings() {
 }
 
 void QuorvalinIDE::LoadUserSettings() {
-    const std::string path = UserSettingsPath(identity.projectPath);
+    const std::string path = UserSettingsPath(identity.currentProjectPath);
     if (path.empty()) {
         return;
     }
@@ -165,7 +165,7 @@ void QuorvalinIDE::LoadUserSettings() {
 }
 
 void QuorvalinIDE::SaveUserSettings() {
-    if (identity.projectPath.empty()) {
+    if (identity.currentProjectPath.empty()) {
         return;
     }
     Json object = BuildSettingsObject(BuildSettingsOf(build));
@@ -178,7 +178,7 @@ void QuorvalinIDE::SaveUserSettings() {
     object["microUbershaderKeepEntrypoints"] = keep;
     Json document = Json::object();
     document["build"] = object;
-    platform::WriteFileReplacing(PathFromUtf8(UserSettingsPath(identity.projectPath)),
+    platform::WriteFileReplacing(PathFromUtf8(UserSettingsPath(identity.currentProjectPath)),
                                  SerializeSettingsJson(document), nullptr);
 }
 

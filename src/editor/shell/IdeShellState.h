@@ -99,7 +99,7 @@ struct ProjectContent {
 
 // Strings are UTF-8 inside the program.
 struct ProjectIdentity {
-    std::string projectPath;
+    std::string currentProjectPath;  // the project file as last opened or saved; empty before
     std::string demoTitle = "Untitled Demo";
     std::string author;
     std::string description;

@@ -34,9 +34,23 @@ void QuorvalinIDE::AppendConsoleLine(const std::string& text) {
     }
 }
 
+void QuorvalinIDE::SelectScene(int) {}
+
+void QuorvalinIDE::SelectPostEffect() {}
+
+void QuorvalinIDE::SelectComputeEffect() {}
+
+void QuorvalinIDE::PushCodeFont() {}
+
+void QuorvalinIDE::PopCodeFont() {}
+
+float QuorvalinIDE::NumericFieldWidth(float width) {
+    return width;
+}
+
 void QuorvalinIDE::PollBuildCompletion() {
-    if (build.running && build.finished.load(std::memory_order_acquire)) {
-        build.running = false;
+    if (build.buildRunning && build.buildFinished.load(std::memory_order_acquire)) {
+        build.buildRunning = false;
     }
 }
 

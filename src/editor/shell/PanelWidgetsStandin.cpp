@@ -1,9 +1,7 @@
 // PanelWidgetsStandin.cpp: stands in for the interface frame's panel helpers
-// until they land: the icon button (drawn in the current font, without the
-// panel-button font or theme colours) and the code font push.
+// until they land: the icon button, drawn in the current font without the
+// panel-button font or theme colours, and the glyph text.
 #include "editor/shell/PanelWidgets.h"
-#include "editor/shell/QuorvalinIDE.h"
-#include "platform/ImGuiCompat.h"
 
 #include <algorithm>
 
@@ -45,18 +43,6 @@ bool PanelIconButton(const char* id, unsigned int codePoint, const char* label, 
         ImGui::SetTooltip("%s", tooltip);
     }
     return pressed;
-}
-
-void QuorvalinIDE::PushCodeFont() {
-    if (fonts.code != nullptr) {
-        ImGuiCompat::PushFontAtOwnSize(fonts.code);
-    }
-}
-
-void QuorvalinIDE::PopCodeFont() {
-    if (fonts.code != nullptr) {
-        ImGui::PopFont();
-    }
 }
 
 }  // namespace Quorvalin

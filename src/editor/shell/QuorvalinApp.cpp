@@ -6,6 +6,7 @@
 #include "audio/AudioPlayer.h"
 #include "core/TempLog.h"
 #include "core/TitlePrefix.h"
+#include "core/WideText.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/workbench/BeatClock.h"
 #include "graphics/CommandContext.h"
@@ -40,60 +41,6 @@ bool Fail(const char* text) {
 
 std::string StartTitle() {
     return std::string(kWindowTitlePrefix) + "untitled";
-}
-
-// UTF-16 (or UTF-32 on Linux) text as UTF-8, for the log.
-std::string WideForLog(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        auto c = static_cast<std::uint32_t>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// UTF-8 to the platform's wide text; bad bytes become U+FFFD.
-std::wstring WideFromUtf8(const std::string& text) {
-    std::wstring out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        std::uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = length != 0 && i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            out += L'\xFFFD';
-            ++i;
-            continue;
-        }
-        if (sizeof(wchar_t) == 2 && c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (c >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(c);
-        }
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
 }
 
 }  // namespace
@@ -274,7 +221,7 @@ void QuorvalinApp::UpdateWindowTitle() {
                   wideCall.ok ? 1 : 0, wideCall.error, narrowCall.ok ? 1 : 0, narrowCall.error);
     AppendLogLine(line);
     std::snprintf(line, sizeof line, "Window title set -> len=%d readback='", length);
-    AppendLogLine(std::string(line) + WideForLog(readBack) + "'");
+    AppendLogLine(std::string(line) + Utf8FromWide(readBack) + "'");
     cachedTitle = wide;
 }
 

@@ -89,8 +89,8 @@ void QuorvalinIDE::ShutdownUi() {
 QuorvalinIDE::~QuorvalinIDE() {
     SaveAndRelease();
     // The build worker writes the log and the outcome; they must outlive it.
-    if (build.future.valid()) {
-        build.future.wait();
+    if (build.buildFuture.valid()) {
+        build.buildFuture.wait();
     }
     deferredReleases.clear();
 }

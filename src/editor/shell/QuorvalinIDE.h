@@ -46,6 +46,16 @@ public:
     void RecordUiAndPreview(ID3D12GraphicsCommandList* list);
     void AppendConsoleLine(const std::string& text);
     void PollBuildCompletion();
+    void SelectScene(int index);
+    void SelectPostEffect();
+    void SelectComputeEffect();
+    void PushCodeFont();
+    void PopCodeFont();
+    float NumericFieldWidth(float width);
+    // Dock layout and mode panels (shell/DockLayout.cpp).
+    void DrawDemoLayout();
+    void DrawSceneLayout();
+    void DrawPostFxLayout();
     void SetFrameDelta(float seconds) { frameDelta_ = seconds; }
 
     // [SECTION] Menu and title bar (shell/MainMenu.cpp) ----------------------------
@@ -121,9 +131,6 @@ public:
     // The Compile action (shadereditor/ShaderEditorCompile.cpp).
     void CompileEditedItem();
     bool CompileEditedComputeEffect(ComputeEffect& effect, std::vector<EditorDiagnostic>& messages);
-    // The code font at its own size; nothing when it is missing (shell/PanelWidgetsStandin.cpp).
-    void PushCodeFont();
-    void PopCodeFont();
 
     // [SECTION] Workbench (subsystem 5) -----------------------------------------------
     TrackEntry& GetOrCreateTrackEntry(int row);

@@ -82,10 +82,10 @@ void QuorvalinIDE::ChooseWorkspaceFolder() {
 }
 
 std::string QuorvalinIDE::GetProjectDisplayName() const {
-    if (identity.projectPath.empty()) {
+    if (identity.currentProjectPath.empty()) {
         return "untitled";
     }
-    const std::string stem = PathToUtf8(PathFromUtf8(identity.projectPath).stem());
+    const std::string stem = PathToUtf8(PathFromUtf8(identity.currentProjectPath).stem());
     return stem.empty() ? "untitled" : stem;
 }
 

@@ -101,6 +101,8 @@ TEST_F(IdeEndToEnd, FirstStartRunsFramesAsksForTheWorkspaceOnceAndExitsCleanly) 
     ASSERT_EQ(presents.size(), 120u);
     EXPECT_EQ(presents.front(), "present 1 sync=1");
     EXPECT_EQ(presents.back(), "present 120 sync=1");
+    EXPECT_TRUE(std::all_of(presents.begin(), presents.end(),
+                            [](const std::string& line) { return line.ends_with(" sync=1"); }));
     EXPECT_EQ(LinesWith(run.trace, "error "), Lines{});
 
     const std::string settings = ReadFile(scratch_ / "appdata" / "Quorvalin" / "ui_settings.json");

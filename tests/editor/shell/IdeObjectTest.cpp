@@ -29,14 +29,14 @@ TEST(IdeObject, StartsWithTheDefaultsOfANewProject) {
     EXPECT_EQ(ide.editorState.codeFontSizeIndex, 3);
     EXPECT_EQ(ide.theme.activeName, "Voltwave");
     EXPECT_EQ(ide.identity.demoTitle, "Untitled Demo");
-    EXPECT_TRUE(ide.identity.projectPath.empty());
+    EXPECT_TRUE(ide.identity.currentProjectPath.empty());
     EXPECT_EQ(ide.GetProjectDisplayName(), "untitled");
     EXPECT_EQ(ide.transport.bpm, 140.0f);
     EXPECT_EQ(ide.transition.pendingScene, -2);
     EXPECT_EQ(ide.videoExport.width, 1280);
     EXPECT_EQ(ide.tutorials.previewWidth, 512u);
-    EXPECT_EQ(ide.build.target, 1);
-    EXPECT_EQ(ide.build.sizeTarget, 1);
+    EXPECT_EQ(ide.build.buildTarget, 1);
+    EXPECT_EQ(ide.build.buildSizeTarget, 1);
     // The shipped hello_world preset, seeded into the new workspace.
     ASSERT_EQ(ide.content.scenes.size(), 1u);
     EXPECT_EQ(ide.content.scenes[0].name, "Hello World");
@@ -61,7 +61,7 @@ TEST(IdeObject, TheDefaultSceneComesFromTheScenePresets) {
     IdeFolders folders;
     QuorvalinIDE ide;
     struct Case {
-        std::vector<PresetEntry> presets;  // display name, source, path, id
+        std::vector<PresetEntry> presets;
         const char* name;
         const char* code;
     };
@@ -174,7 +174,7 @@ TEST(Workspace, DisplayNameIsTheProjectFilesStem) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "untitled"}, {"/p/demo.json", "demo"}, {"/p/my.demo.json", "my.demo"}, {"/p/dir/", "untitled"}};
     for (const auto& [path, name] : cases) {
-        ide.identity.projectPath = path;
+        ide.identity.currentProjectPath = path;
         EXPECT_EQ(ide.GetProjectDisplayName(), name) << path;
     }
 }

@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
                       StartUpFailure{"none", nullptr}),
     [](const auto& info) { return std::string(info.param.text ? "" : "No") + "Failure" + std::to_string(info.index); });
 
+TEST(StartUp, WithoutAConfiguredWorkspaceTheChooserOpensOnceAndACancelIsReported) {
+    IdeFolders folders;
+    testing_support::ScopedEnvironment noWorkspace("QUORVALIN_WORKSPACE", std::nullopt);
+    IdeWindowForTest window;
+    auto app = std::make_unique<QuorvalinApp>();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(app->Initialize(window.handle, 1920, 1080));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "dialog folder -> cancelled\n");
+    EXPECT_EQ(app->ide->console.lines,
+              std::vector<std::string>{"[workspace] No workspace selected; using default " +
+                                       (folders.Path("home") / "Quorvalins").string()});
+    EXPECT_FALSE(app->ide->identity.askAtStart);
+    app->Shutdown();
+}
+
 // [SECTION] Window messages --------------------------------------------------------
 
 TEST(BorderlessHitTest, EdgesCornersTitleBandAndTheRest) {
@@ -179,7 +194,7 @@ TEST_F(RunningApp, ATitleIsSetAndLoggedOnTheFirstFrameThenOnlyWhenTheNameChanges
     EXPECT_EQ(titleLines(), 4);
     EXPECT_EQ(platform::headless_window::Inspect().window.title,
               "Moxelrig's Quorvalin - Shaders on the Beat - untitled");
-    app->ide->identity.projectPath = (folders.Path("proj") / "Näive demo.json").string();
+    app->ide->identity.currentProjectPath = (folders.Path("proj") / "Näive demo.json").string();
     app->UpdateFrame(0.016f);
     EXPECT_EQ(titleLines(), 8);
     EXPECT_EQ(platform::headless_window::Inspect().window.title,

@@ -43,9 +43,9 @@ TEST(BuildSettings, ReadFromTheSettingsFileWithItsDefaults) {
             WriteFile(folders.SettingsFile(), *c.file);
         }
         QuorvalinIDE ide;
-        EXPECT_EQ(ide.build.target, c.target) << c.label;
-        EXPECT_EQ(ide.build.mode, c.mode) << c.label;
-        EXPECT_EQ(ide.build.sizeTarget, c.size) << c.label;
+        EXPECT_EQ(ide.build.buildTarget, c.target) << c.label;
+        EXPECT_EQ(ide.build.buildMode, c.mode) << c.label;
+        EXPECT_EQ(ide.build.buildSizeTarget, c.size) << c.label;
         EXPECT_EQ(ide.build.restrictedCompactTrack, c.flag) << c.label;
         EXPECT_EQ(ide.build.cleanSolutionRoot, c.clean) << c.label;
     }
@@ -55,9 +55,9 @@ TEST(BuildSettings, SavedByteForByteKeepingOtherMembers) {
     IdeFolders folders;
     WriteFile(folders.SettingsFile(), R"({"zeta": [1, 2], "build": {"old": true}, "theme": {"active": "x"}})");
     QuorvalinIDE ide;
-    ide.build.target = 0;
-    ide.build.mode = 1;
-    ide.build.sizeTarget = 5;
+    ide.build.buildTarget = 0;
+    ide.build.buildMode = 1;
+    ide.build.buildSizeTarget = 5;
     ide.build.runtimeDebugLog = true;
     ide.build.crinklerPath = "C:\\tools\\crinkler.exe";
     ide.SaveBuildSettings();
@@ -121,7 +121,7 @@ TEST(UserSettings, PathsAndWords) {
 TEST(UserSettings, ReadOverTheCurrentSettingsAndWrittenWithoutCrinkler) {
     IdeFolders folders;
     QuorvalinIDE ide;
-    ide.identity.projectPath = folders.Path("proj/project.json").string();
+    ide.identity.currentProjectPath = folders.Path("proj/project.json").string();
     ide.build.runtimeDebugLog = true;
     ide.build.cleanSolutionRoot = "keep";
     ide.build.prerequisitesRecheck = false;
@@ -135,8 +135,8 @@ TEST(UserSettings, ReadOverTheCurrentSettingsAndWrittenWithoutCrinkler) {
               R"({"build":{"mode":"crinkled","microDeveloperBuild":true,"crinklerPath":"ignored",
                  "microUbershaderKeepEntrypoints":{"a":["x",3,"y"],"b":[],"c":"s1"}}})");
     ide.LoadUserSettings();
-    EXPECT_EQ(ide.build.target, 1);  // no targetKind: Self-Contained Demo
-    EXPECT_EQ(ide.build.mode, 1);
+    EXPECT_EQ(ide.build.buildTarget, 1);  // no targetKind: Self-Contained Demo
+    EXPECT_EQ(ide.build.buildMode, 1);
     EXPECT_TRUE(ide.build.runtimeDebugLog);  // missing flag keeps its value
     EXPECT_TRUE(ide.build.microDeveloperBuild);
     EXPECT_EQ(ide.build.cleanSolutionRoot, "keep");
@@ -242,7 +242,7 @@ TEST(Settings, ClosingTheIdeWritesTheSameFileTwice) {
     {
         QuorvalinIDE ide;
         ide.theme.active.PanelOpacity = 0.5f;  // an unsaved edit is still written as the active colours
-        ide.build.sizeTarget = 3;
+        ide.build.buildSizeTarget = 3;
         ide.ShutdownUi();
         afterShutdown = ReadFile(folders.SettingsFile());
         std::filesystem::remove(folders.SettingsFile());
