@@ -1,7 +1,8 @@
-// SnippetsPanel.cpp: the "Scene: Snippets" window: folder and snippet
-// choice, add, rename and delete, insertion at the Shader Editor's cursor,
-// the read-only code view and the modal "Snippet Editor". The changes
-// themselves are SnippetLibrary's; this file draws and dispatches.
+// SnippetsPanel.cpp: the IDE object's snippet methods (load, save, insert at
+// the Shader Editor's cursor) and the "Scene: Snippets" window: folder and
+// snippet choice, add, rename and delete, the read-only code view and the
+// modal "Snippet Editor". The changes themselves are SnippetLibrary's; this
+// file draws and dispatches.
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "core/PathText.h"
