@@ -215,6 +215,52 @@ TEST_F(SnippetsPanel, InsertPutsTheSavedCodeAtTheCursorAsOneUndoStep) {
     EXPECT_EQ(ide->editors.shader.GetText(), "");
 }
 
+// As a user meets it: typed into the Shader Editor, inserted from the panel,
+// taken back with Ctrl+Z in the Shader Editor.
+TEST_F(SnippetsPanel, CtrlZInTheShaderEditorTakesBackTheInsertionThenTheTyping) {
+    WriteFile(Snippets("A.json"),
+              SnippetFolderToJson(SnippetFolder{"A", "", {{"Tabbed", "float f() {\n\treturn 1;\n}"}}}));
+    Start();
+    const auto both = [&] {
+        ui.Frame([&] {
+            ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+            ImGui::SetNextWindowSize(ImVec2(900.0f, 700.0f));
+            ide->DrawShaderEditor();
+            ImGui::SetNextWindowPos(ImVec2(900.0f, 0.0f));
+            ImGui::SetNextWindowSize(ImVec2(380.0f, 700.0f));
+            ide->DrawSnippets();
+        });
+    };
+    const auto click = [&](ImVec2 point) {
+        both();
+        ui.Click(point);
+        both();
+        both();
+    };
+    click(ImVec2(600.0f, 600.0f));  // into the code
+    ui.Type("abc");
+    both();
+    both();
+    ASSERT_EQ(ide->content.scenes[0].code, "abc");
+    ide->editors.shader.SetCursorPosition({0, 0});
+
+    click(FindPanelItem("SnippetInsert").value().Center());
+    ASSERT_EQ(ide->editors.shader.GetText(), "float f() {\n\treturn 1;\n}\nabc");
+
+    click(ImVec2(600.0f, 600.0f));
+    ui.Press(Key::Z, testing_support::kCtrl);
+    both();
+    both();
+    EXPECT_EQ(ide->editors.shader.GetText(), "abc");
+    EXPECT_EQ(ide->content.scenes[0].code, "abc");
+    for (int i = 0; i < 3; ++i) {  // one step per typed character
+        ui.Press(Key::Z, testing_support::kCtrl);
+        both();
+        both();
+    }
+    EXPECT_EQ(ide->editors.shader.GetText(), "");
+}
+
 TEST_F(SnippetsPanel, ModalEditorTracksUnsavedEditsAndSavesOnRequest) {
     WriteFile(Snippets("A.json"), FolderJson("A", 1));
     Start();
