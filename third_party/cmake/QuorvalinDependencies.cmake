@@ -29,8 +29,15 @@ else()
     target_link_libraries(quorvalin_json INTERFACE nlohmann_json::nlohmann_json)
 endif()
 
-# --- stb_image (Debian's libstb-dev headers; compiled once in the core) ------
-quorvalin_host_headers(quorvalin_stb stb)
+# --- stb_image: Debian's libstb-dev headers, compiled once in the IDE ---------
+# A build without them (a standalone player on Windows) does not need them.
+if(EXISTS /usr/include/stb/stb_image.h)
+    quorvalin_host_headers(quorvalin_stb stb)
+else()
+    set(QUORVALIN_STB_DIR "${CMAKE_SOURCE_DIR}/third_party" CACHE PATH "Folder holding stb/stb_image.h")
+    add_library(quorvalin_stb INTERFACE)
+    target_include_directories(quorvalin_stb SYSTEM INTERFACE ${QUORVALIN_STB_DIR})
+endif()
 
 # --- Direct3D 12 and DXGI ----------------------------------------------------
 # Windows: the SDK's (or MinGW's) headers and import libraries.

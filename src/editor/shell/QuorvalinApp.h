@@ -100,6 +100,10 @@ int RunMainLoop(QuorvalinApp& app);
 // first ".ico" file listed); empty when there is none.
 std::filesystem::path FindEditorIcon(const std::filesystem::path& editorAssets);
 
+// The window's icon at the size asked, from the current folder's
+// "editor_assets" (see FindEditorIcon); null when there is none.
+platform::IconHandle LoadWindowIcon(int width, int height);
+
 // The IDE's whole run, as the entry point of either platform performs it;
 // returns the process's exit code.
 int RunIde();

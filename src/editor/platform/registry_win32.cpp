@@ -1,7 +1,7 @@
 // registry_win32.cpp: REG_SZ values under HKEY_CURRENT_USER.
 #include "platform/Registry.h"
 
-#include "win32_text.h"
+#include "core/platform/win32_text.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // the title calls, icon pixels through GDI and the border metrics.
 #include "platform/IdeWindow.h"
 
-#include "win32_text.h"
+#include "core/platform/win32_text.h"
 
 #include <windows.h>
 #include <dwmapi.h>

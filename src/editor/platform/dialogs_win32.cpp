@@ -2,7 +2,7 @@
 // dialogs and shell open, with UTF-8 texts converted at the call.
 #include "platform/Dialogs.h"
 
-#include "win32_text.h"
+#include "core/platform/win32_text.h"
 
 #include <windows.h>
 #include <commdlg.h>
