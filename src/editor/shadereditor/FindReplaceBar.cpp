@@ -4,6 +4,7 @@
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "editor/shadereditor/FindReplace.h"
+#include "editor/shadereditor/ShaderEditorKeys.h"
 #include "editor/shell/PanelWidgets.h"
 #include "platform/ImGuiCompat.h"
 
@@ -46,8 +47,7 @@ void SelectNextMatch(CodeEditor& view, std::string_view find) {
 
 void QuorvalinIDE::DrawFindReplaceBar() {
     EditorState& state = editorState;
-    const bool toggle = ImGuiCompat::IsKeyDown(ImGuiCompat::Key::LeftCtrl) &&
-                        ImGuiCompat::IsKeyPressed(ImGuiCompat::Key::F, true);
+    const bool toggle = ReadShaderEditorKeys(false).toggleFindBar;  // focused or not
     if (toggle) {
         state.findBarOpen = !state.findBarOpen;
     }

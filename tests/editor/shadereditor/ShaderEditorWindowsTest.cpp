@@ -102,6 +102,27 @@ protected:
     ImGuiHarness ui;
 };
 
+TEST_F(ShaderEditorWindows, TheFourEditorsAreConfiguredAtStartUp) {
+    const CodeEditors& editors = Ide().editors;
+    const CodeEditor* all[] = {&editors.shader, &editors.snippet, &editors.tutorial, &editors.ubershader};
+    for (const CodeEditor* editor : all) {
+        EXPECT_EQ(editor->GetSyntaxDefinition().name, HlslSyntaxDefinition().name);
+        EXPECT_FALSE(editor->IsShowingWhitespace());
+        EXPECT_EQ(editor->IsReadOnly(), editor != &editors.shader);
+    }
+    EXPECT_EQ(editors.tutorial.GetPalette(), EditorPaletteForTheme("Voltwave"));
+
+    // The theme's control opacity becomes the background alpha of the first two.
+    Ide().theme.active.ControlOpacity = 2.0f;  // clamped to 1
+    Ide().ApplyEditorOpacity();
+    EXPECT_EQ(editors.shader.GetPalette()[EditorColorSlot::Background] >> 24, 0xFFu);
+    Ide().theme.active.ControlOpacity = 0.25f;
+    Ide().ApplyEditorOpacity();
+    EXPECT_EQ(editors.shader.GetPalette()[EditorColorSlot::Background] >> 24, 0x40u);
+    EXPECT_EQ(editors.snippet.GetPalette()[EditorColorSlot::Background] >> 24, 0x40u);
+    EXPECT_EQ(editors.ubershader.GetPalette(), EditorPaletteForTheme("Voltwave"));
+}
+
 TEST_F(ShaderEditorWindows, TypingWritesBackAndStaysDirtyAfterUndoingToTheCompiledText) {
     Frame();
     Frame();
