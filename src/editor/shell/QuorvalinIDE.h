@@ -9,6 +9,7 @@
 
 #include "editor/buildui/BuildUiState.h"
 #include "editor/shadereditor/ShaderEditorState.h"
+#include "editor/shell/AdapterSwitch.h"
 #include "editor/shell/AboutWindow.h"
 #include "editor/shell/IdeShellState.h"
 #include "editor/shell/ThemeColors.h"
@@ -53,14 +54,20 @@ public:
     void PopCodeFont();
     float NumericFieldWidth(float width);
     // Dock layout and mode panels (shell/DockLayout.cpp).
+    void BuildDefaultDockLayout(int mode);
+    void DrawModeLayout();
     void DrawDemoLayout();
     void DrawSceneLayout();
     void DrawPostFxLayout();
     void SetFrameDelta(float seconds) { frameDelta_ = seconds; }
+    // The menu font's own size, or the current font's without one.
+    float MenuFontSize() const;
 
     // [SECTION] Menu and title bar (shell/MainMenu.cpp) ----------------------------
     void DrawMainMenuBar();
-    void DrawTitleBar();
+    void DrawTitleBar();  // shell/TitleBar.cpp
+    // Where the menu bar last put the VSync checkbox (screen x).
+    float VsyncCheckboxX() const { return vsyncCheckboxX_; }
 
     // [SECTION] Workspace (shell/Workspace.cpp) -------------------------------------
     void ResolveWorkspaceFolder();
@@ -93,6 +100,8 @@ public:
 
     // [SECTION] Adapter switch (shell/AdapterSwitch.cpp) -----------------------------
     void DrawDeviceMenu();
+    ProjectStateSnapshot CaptureProjectState() const;
+    void RestoreProjectState(const ProjectStateSnapshot& snapshot);
 
     // [SECTION] Project actions (shell/ProjectActions.cpp, shell/DefaultProject.cpp) --
     void NewProject();
@@ -201,8 +210,12 @@ public:
     ShaderEditorView shaderEditorView;  // what the Shader Editor's code view last saw
 
 private:
+    void HandleShortcuts();
+    void RecordKeyHistory();
+    void DrawStatsAndFlash();
     void SaveAndRelease();  // the four steps ShutdownUi and the destructor share
     float frameDelta_ = 1.0f / 60.0f;
+    float vsyncCheckboxX_ = 0.0f;
 };
 
 // Replaces the alpha of the editor's background colour (palette slot 12) with
