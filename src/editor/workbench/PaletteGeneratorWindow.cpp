@@ -5,7 +5,7 @@
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "core/PathText.h"
-#include "editor/shell/PanelWidgets.h"
+#include "editor/shell/FrameWidgets.h"
 #include "editor/shell/UiSettingsFile.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/PaletteGradient.h"
