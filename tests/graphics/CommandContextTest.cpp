@@ -60,7 +60,8 @@ TEST_F(CommandContextTest, FramesRecordExecuteAndReuseTheAllocator) {
 
     for (UINT frame = 1; frame <= 3; ++frame) {
         context.BeginFrame();
-        context.commandList->DrawInstanced(3, 1, 0, frame);
+        const float factor[4] = {static_cast<float>(frame), 0.0f, 0.0f, 0.0f};
+        context.commandList->OMSetBlendFactor(factor);
         context.Execute();
         context.WaitForIdle();
         EXPECT_EQ(context.fence->GetCompletedValue(), frame);
@@ -69,9 +70,8 @@ TEST_F(CommandContextTest, FramesRecordExecuteAndReuseTheAllocator) {
     const auto& executed = State().records.executed;
     ASSERT_EQ(executed.size(), 3u);
     EXPECT_EQ(executed[2].queue, context.queue.Get());
-    ASSERT_EQ(executed[2].commands.size(), 1u);  // only this frame's draw: Reset emptied the list
-    EXPECT_EQ(std::get<headless::cmd::Draw>(executed[2].commands[0]).startInstance, 3u);
-    EXPECT_EQ(State().records.drawCount, 3u);
+    ASSERT_EQ(executed[2].commands.size(), 1u);  // only this frame's command: Reset emptied the list
+    EXPECT_EQ(std::get<headless::cmd::SetBlendFactor>(executed[2].commands[0]).factor[0], 3.0f);
     EXPECT_TRUE(State().records.errors.empty()) << State().records.errors.front();
 }
 

@@ -79,6 +79,14 @@ protected:
         return texture;
     }
 
+    void Transition(ID3D12Resource* resource, D3D12_RESOURCE_STATES before, D3D12_RESOURCE_STATES after,
+                    UINT subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES) {
+        D3D12_RESOURCE_BARRIER barrier = {};
+        barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+        barrier.Transition = {resource, subresource, before, after};
+        list->ResourceBarrier(1, &barrier);
+    }
+
     void Run() {
         ASSERT_EQ(list->Close(), S_OK);
         ID3D12CommandList* lists[] = {list.Get()};
@@ -151,7 +159,9 @@ TEST_F(HeadlessRuntimeTest, UploadCopyAndReadBackMoveTheBytes) {
     readbackLocation.PlacedFootprint = footprint;
 
     list->CopyTextureRegion(&textureLocation, 0, 0, 0, &uploadLocation, nullptr);
+    Transition(texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_COPY_SOURCE);
     list->CopyResource(copy.Get(), texture.Get());
+    Transition(copy.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_COPY_SOURCE);
     list->CopyTextureRegion(&readbackLocation, 0, 0, 0, &copyLocation, nullptr);
     Run();
 
@@ -172,6 +182,7 @@ TEST_F(HeadlessRuntimeTest, CopiesOutOfBoundsAreRefusedAndTouchNothing) {
     ComRef<ID3D12Resource> texture = Texture(4, 4);
     ComRef<ID3D12Resource> other = Texture(8, 8);
 
+    Transition(other.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_COPY_SOURCE);
     list->CopyBufferRegion(small.Get(), 8, large.Get(), 0, 16);  // 8 + 16 > 16
     list->CopyResource(texture.Get(), other.Get());              // sizes differ
     D3D12_TEXTURE_COPY_LOCATION from = {large.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};

@@ -409,9 +409,12 @@ class RenderTest : public PreviewRendererTest {
 protected:
     void SetUp() override {
         PreviewRendererTest::SetUp();
-        const std::vector<std::uint8_t> vs = ShaderContainer(kVertexProgram);
-        ASSERT_TRUE(renderer.Initialize(&gpu, nullptr, DXGI_FORMAT_R8G8B8A8_UNORM, &vs));
-        pipeline = renderer.CreatePipelineState(ShaderContainer(kPixelProgram));
+        // Compiled shaders, so that the runtime knows what the pipeline reads:
+        // kScene reads the constants and no texture.
+        ASSERT_TRUE(compiler.Load());
+        ASSERT_TRUE(renderer.Initialize(&gpu, &compiler, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr));
+        std::vector<std::string> errors;
+        pipeline = renderer.CompileUserShader(kScene, {}, errors, false);
         ASSERT_TRUE(pipeline);
         ASSERT_TRUE(context.Initialize(&gpu, D3D12_COMMAND_LIST_TYPE_DIRECT));
 
@@ -458,6 +461,9 @@ protected:
         return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
     }
 
+    void TearDown() override { compiler.Unload(); }
+
+    DxcContext compiler;
     PreviewRenderer renderer;
     ComRef<ID3D12PipelineState> pipeline;
     CommandContext context;
@@ -537,6 +543,21 @@ TEST_F(RenderTest, TableZeroBindsNoTableAndStillDraws) {
     ASSERT_EQ(headless::CommandsOf<headless::cmd::Draw>(commands).size(), 1u);
     EXPECT_EQ(State().records.drawCount, 1u);
     EXPECT_TRUE(State().records.errors.empty()) << State().records.errors.front();
+}
+
+TEST_F(RenderTest, TableZeroUnderAShaderThatSamplesIsAnErrorOfTheRuntime) {
+    MakeTarget(64, 64);
+    std::vector<std::string> errors;
+    const ComRef<ID3D12PipelineState> sampling = renderer.CompileUserShader(
+        "float4 main(float2 fragCoord, float2 iResolution, float iTime) {\n"
+        "    return iChannel0.Sample(iSampler0, fragCoord / iResolution);\n"
+        "}\n",
+        {}, errors, false);
+    ASSERT_TRUE(sampling) << (errors.empty() ? "" : errors.front());
+    Record({0}, 64, 64, sampling.Get(), target.Get());
+    ASSERT_EQ(State().records.errors.size(), 1u);
+    EXPECT_NE(State().records.errors[0].find("root parameter 1 (a descriptor table)"), std::string::npos)
+        << State().records.errors[0];
 }
 
 TEST_F(RenderTest, OnePixelTargetGetsAOnePixelViewportAndIsClearedToOpaqueBlack) {

@@ -10,6 +10,7 @@
 #include "platform/HeadlessWindow.h"
 #include "support/TempFolder.h"
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -98,6 +99,15 @@ TEST(BeatScheduler, Cases) {
          true, {{3.5, 1, 1.0, true, 1, 0}, {1.0, 0, 0.0, false}, {3.5, 1, 1.0, true, 1, 0}}},
         {"a track of length 0 never ends", 2, {Cut(0, 0), Cut(500, 1)}, 60.0f, 0, false,
          {{400.0, 0, 0.0, false}, {101.0, 1, 500.0, false}}},
+        // A beat outside the 32-bit row range (or not a number) is past the end.
+        {"a tempo of 1e30 ends the track at once", 3, {Cut(0, 1), Cut(8, 2)}, 1e30f, 16, false,
+         {{0.05, 2, 8.0, false, 0}}},
+        {"a tempo of -1e30 ends the track at once", 3, {Cut(0, 1), Cut(8, 2)}, -1e30f, 16, false,
+         {{0.05, 2, 8.0, false, 0}}},
+        {"an infinite tempo ends even a track of length 0", 3, {Cut(0, 1), Cut(8, 2)},
+         std::numeric_limits<float>::infinity(), 0, false, {{0.05, 2, 8.0, false, 0}}},
+        {"with loop a tempo of 1e30 starts over every frame", 3, {Cut(0, 1), Cut(8, 2)}, 1e30f, 16, true,
+         {{0.05, 1, 0.0, false}, {0.05, 1, 0.0, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

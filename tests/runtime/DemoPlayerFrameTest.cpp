@@ -323,10 +323,11 @@ TEST_F(PlayerFrame, APostHistoryRingAdvancesEachFrameAndRestartsWithNewTargets) 
               (std::vector<ID3D12Resource*>{ring[1], ring[0], ring[3], ring[2]}));
 
     // A new render size makes new targets and a new ring, seeded again.
-    ID3D12Resource* oldTarget = scene.postTargetA.Get();
+    // Held, so that the new target cannot take the old one's address.
+    const ComRef<ID3D12Resource> oldTarget = scene.postTargetA;
     player->Resize(32, 16);
     const std::vector<Command> resized = Frame();
-    EXPECT_NE(scene.postTargetA.Get(), oldTarget);
+    EXPECT_NE(scene.postTargetA.Get(), oldTarget.Get());
     const D3D12_RESOURCE_DESC desc = scene.postTargetA->GetDesc();
     EXPECT_EQ(desc.Width, 32u);
     EXPECT_EQ(desc.Height, 16u);

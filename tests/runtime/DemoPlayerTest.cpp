@@ -178,7 +178,8 @@ TEST_F(DemoPlayerGpuTest, FrameShowsTheLoadingColourThenThePlainSceneDirectly) {
     player = std::make_unique<DemoPlayer>();
     player->Init(window, &gpu, &chain, 64, 32);
     player->Load(path);
-    auto loading = headless::CommandsOf<headless::cmd::ClearRenderTarget>(Frame());
+    const std::vector<headless::Command> loadingFrame = Frame();  // the pointers below point into it
+    auto loading = headless::CommandsOf<headless::cmd::ClearRenderTarget>(loadingFrame);
     ASSERT_FALSE(loading.empty());
     EXPECT_EQ(loading.back()->color, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
 

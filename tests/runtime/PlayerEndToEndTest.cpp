@@ -186,6 +186,46 @@ TEST_F(PlayerEndToEnd, AFullScreenStartPresentsABlackFrameFirstAndWaitsForIt) {
     EXPECT_NE(run.trace.find(" 1920 1080 "), std::string::npos);  // the screen's size
 }
 
+// A tempo is any float a project holds: one whose beats leave the 32-bit row
+// range plays as a track past its end (every row applied, then the stop or
+// the loop), never as black forever. 1e39 becomes an infinite float; a tempo of
+// zero or less falls back to the transport's.
+TEST_F(PlayerEndToEnd, AnOutOfRangeTempoPlaysAsATrackPastItsEnd) {
+    const fs::path player = CopyPlayer(root / "demo");
+    CopyExample(root / "demo");
+    const std::string original = ReadFile(root / "demo/project.json");
+    const std::string scene0 = "draw ps=" + ShaderHash(ReadFile(root / "demo/assets/shaders/scene_0.cso"));
+    for (const char* tempo : {"1e30", "-1e30", "1e39"}) {
+        for (const char* loop : {"--no-loop", "--loop"}) {
+            SCOPED_TRACE(std::string(tempo) + " " + loop);
+            std::string project = original;
+            for (std::size_t at = project.find("\"bpm\": 240.0"); at != std::string::npos;
+                 at = project.find("\"bpm\": 240.0", at + 1)) {
+                project.replace(at, 12, std::string("\"bpm\": ") + tempo);
+            }
+            WriteFile(root / "demo/project.json", project);
+            const PlayerRun run = RunPlayer(player, {"--windowed", loop}, root / "scratch", 10);
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.err, "");
+            EXPECT_NE(run.trace.find(scene0), std::string::npos) << run.trace;
+            EXPECT_EQ(run.trace.find("error"), std::string::npos) << run.trace;
+        }
+    }
+}
+
+// Each run starts its own trace: lines of an earlier run are gone.
+TEST_F(PlayerEndToEnd, TheTraceStartsEmptyOnEachRun) {
+    const fs::path player = CopyPlayer(root / "demo");
+    CopyExample(root / "demo");
+    const fs::path trace = root / "kept-trace.txt";
+    WriteFile(trace, "present 99 sync=1\n");
+    RunPlayer(player, {"--windowed"}, root / "scratch", 3, {{"QUORVALIN_HEADLESS_TRACE", trace.string()}});
+    const Lines lines = SplitLines(ReadFile(trace));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "present 99 sync=1"), 0);
+    EXPECT_EQ(lines.front().rfind("present 1 ", 0) == 0 || lines.front().rfind("clear", 0) == 0, true) << lines.front();
+}
+
 TEST_F(PlayerEndToEnd, AClickOnTheTitleBarsCheckBoxTurnsVerticalSyncOff) {
     const fs::path player = CopyPlayer(root / "demo");
     CopyExample(root / "demo");

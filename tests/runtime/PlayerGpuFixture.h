@@ -91,15 +91,29 @@ protected:
         ASSERT_EQ(player->loadStage, DemoPlayer::kReady);
     }
 
-    // Records one frame as the run loop does, runs it, and returns its commands.
+    // Records one frame as the run loop does, runs it, and returns the
+    // player's commands (without the back buffer's barriers around them).
     std::vector<headless::Command> Frame() {
         context.BeginFrame();
         ID3D12GraphicsCommandList* list = context.commandList.Get();
-        player->Render(list, chain.GetCurrentBackBuffer(), chain.GetCurrentRtv());
+        ID3D12Resource* backBuffer = chain.GetCurrentBackBuffer();
+        BackBufferBarrier(list, backBuffer, D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
+        const std::size_t before = headless::RecordedCommands(list).size();
+        player->Render(list, backBuffer, chain.GetCurrentRtv());
         std::vector<headless::Command> commands = headless::RecordedCommands(list);
+        commands.erase(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(before));
+        BackBufferBarrier(list, backBuffer, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
         context.Execute();
         context.WaitForIdle();
         return commands;
+    }
+
+    static void BackBufferBarrier(ID3D12GraphicsCommandList* list, ID3D12Resource* backBuffer,
+                                  D3D12_RESOURCE_STATES before, D3D12_RESOURCE_STATES after) {
+        D3D12_RESOURCE_BARRIER barrier = {};
+        barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+        barrier.Transition = {backBuffer, D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES, before, after};
+        list->ResourceBarrier(1, &barrier);
     }
 
     // What the runtime found wrong so far, as one text ("" when nothing).

@@ -17,7 +17,8 @@
 // observed through the environment instead, read once per process:
 //   QUORVALIN_HEADLESS_MACHINE  "no-dxgi": CreateDXGIFactory2 fails;
 //                               "no-adapters": the machine has no adapter.
-//   QUORVALIN_HEADLESS_TRACE    a file that gets one line per event, appended:
+//   QUORVALIN_HEADLESS_TRACE    a file, emptied when the runtime starts, that then
+//                               gets one line per event:
 //     "present <n> sync=<interval>"   a successful Present, n counting from 1
 //     "clear <r> <g> <b> <a>"         an executed ClearRenderTargetView
 //     "draw ps=<hash> constants=<c0> .. <c7>"  an executed draw: FNV-1a (64-bit,
@@ -88,6 +89,12 @@ struct Script {
     // memory: "CreateCommandQueue", "CreateSwapChainForHwnd",
     // "CreateShaderVisibleDescriptorHeap", "CreateRootSignature".
     std::vector<std::string> failingCalls;
+
+    // Lists run inside ExecuteCommandLists when set. Otherwise a queue runs
+    // its work only when the CPU looks at a fence (GetCompletedValue,
+    // SetEventOnCompletion), a queue waits or a swap chain presents, so a
+    // read-back without a fence wait finds nothing written yet.
+    bool immediateExecution = false;
 };
 
 // [SECTION] Records of command lists -------------------------------------------

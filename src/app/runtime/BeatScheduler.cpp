@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -30,13 +31,19 @@ void DemoPlayer::UpdatePlayback(float dt) {
 
     Track& track = project.track;
     const float beat = SchedulerBeat(transport.bpm, transport.time);
-    track.currentRow = static_cast<std::int32_t>(std::floor(beat));
+    // A tempo read from a project can be any float: a beat that is not a
+    // number or lies outside the 32-bit row range counts as past the end.
+    const double row = std::floor(static_cast<double>(beat));
+    const bool inRange = row >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
+                         row <= static_cast<double>(std::numeric_limits<std::int32_t>::max());
+    track.currentRow = inRange ? static_cast<std::int32_t>(row) : std::numeric_limits<std::int32_t>::max();
 
-    if (transition.active && static_cast<double>(beat) >= transition.startBeat + transition.durationBeats) {
+    if (inRange && transition.active &&
+        static_cast<double>(beat) >= transition.startBeat + transition.durationBeats) {
         FinishTransition(track.currentRow);
     }
 
-    if (track.len > 0 && track.currentRow >= track.len) {
+    if (!inRange || (track.len > 0 && track.currentRow >= track.len)) {
         if (loop) {
             transport.time = 0.0;
             track.currentRow = 0;
@@ -51,7 +58,8 @@ void DemoPlayer::UpdatePlayback(float dt) {
             if (audio) {
                 audio->Stop();
             }
-            track.currentRow = track.len;
+            // Every row up to the end applies; a track without a length ends after its last row.
+            track.currentRow = track.len > 0 ? track.len : std::numeric_limits<std::int32_t>::max();
         }
     }
 

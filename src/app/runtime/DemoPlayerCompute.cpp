@@ -23,6 +23,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 using namespace player_gpu;
 
@@ -318,6 +319,9 @@ ID3D12Resource* DemoPlayer::RunComputeChain(ID3D12GraphicsCommandList* list, std
             Slot(shared.heap->GetGPUDescriptorHandleForHeapStart(), increment, firstSlot);
         WritePictureView(d3d, current, Slot(cpu, increment, kInputSlot));
         const auto entries = static_cast<int>(effect.history.size());
+        // Every texture the dispatch reads, once: a compute shader reads from
+        // the non-pixel shader-resource state.
+        std::vector<ID3D12Resource*> read = {current};
         for (int k = 0; k < kMaxHistory; ++k) {
             ID3D12Resource* shown = current;
             if (entries > 0) {
@@ -327,6 +331,9 @@ ID3D12Resource* DemoPlayer::RunComputeChain(ID3D12GraphicsCommandList* list, std
                 }
             }
             WritePictureView(d3d, shown, Slot(cpu, increment, kHistorySlot + static_cast<UINT>(k)));
+            if (std::find(read.begin(), read.end(), shown) == read.end()) {
+                read.push_back(shown);
+            }
         }
         D3D12_UNORDERED_ACCESS_VIEW_DESC outputView = {};
         outputView.Format = kPictureFormat;
@@ -344,13 +351,13 @@ ID3D12Resource* DemoPlayer::RunComputeChain(ID3D12GraphicsCommandList* list, std
         paramsView.SizeInBytes = ComputeChainShared::kParamsBlockBytes;
         d3d->CreateConstantBufferView(&paramsView, Slot(cpu, increment, kParamsSlot));
 
-        const D3D12_RESOURCE_BARRIER toCompute[] = {
-            TransitionBarrier(current, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
-                              D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE),
-            TransitionBarrier(output, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
-                              D3D12_RESOURCE_STATE_UNORDERED_ACCESS),
-        };
-        list->ResourceBarrier(2, toCompute);
+        std::vector<D3D12_RESOURCE_BARRIER> toCompute = {TransitionBarrier(
+            output, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, D3D12_RESOURCE_STATE_UNORDERED_ACCESS)};
+        for (ID3D12Resource* texture : read) {
+            toCompute.push_back(TransitionBarrier(texture, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
+                                                  D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE));
+        }
+        list->ResourceBarrier(static_cast<UINT>(toCompute.size()), toCompute.data());
         ID3D12DescriptorHeap* heaps[] = {shared.heap.Get()};
         list->SetDescriptorHeaps(1, heaps);
         list->SetComputeRootSignature(shared.rootSignature.Get());
@@ -361,14 +368,16 @@ ID3D12Resource* DemoPlayer::RunComputeChain(ID3D12GraphicsCommandList* list, std
         list->SetComputeRootDescriptorTable(3, Slot(gpu, increment, kParamsSlot));
         list->Dispatch(GroupCount(renderWidth, effect.threadGroupX), GroupCount(renderHeight, effect.threadGroupY), 1);
 
-        D3D12_RESOURCE_BARRIER written[3] = {};
+        std::vector<D3D12_RESOURCE_BARRIER> written(1);
         written[0].Type = D3D12_RESOURCE_BARRIER_TYPE_UAV;
         written[0].UAV.pResource = output;
-        written[1] = TransitionBarrier(current, D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE,
-                                       D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
-        written[2] = TransitionBarrier(output, D3D12_RESOURCE_STATE_UNORDERED_ACCESS,
-                                       D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
-        list->ResourceBarrier(3, written);
+        written.push_back(TransitionBarrier(output, D3D12_RESOURCE_STATE_UNORDERED_ACCESS,
+                                            D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE));
+        for (ID3D12Resource* texture : read) {
+            written.push_back(TransitionBarrier(texture, D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE,
+                                                D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE));
+        }
+        list->ResourceBarrier(static_cast<UINT>(written.size()), written.data());
         current = output;
 
         if (entries > 0) {

@@ -1,10 +1,12 @@
 // CommandList.cpp: command allocators and graphics command lists of the
 // headless runtime. A list records every call as a headless::Command for the
-// queue to carry out and for tests to read; it enforces the open/closed
-// rules of Direct3D 12 (one recording list per allocator, no Reset while
-// open, no recording while closed).
+// queue to carry out and for tests to read, copying render-target and depth
+// views at the call as the real API does; it enforces the open/closed rules
+// of Direct3D 12 (one recording list per allocator, no Reset while open, no
+// recording while closed). The queue checks the commands when it runs them.
 #include "Objects.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace headless {
@@ -39,6 +41,27 @@ CommandListImpl::~CommandListImpl() {
         allocator_->recording = nullptr;
     }
 }
+
+const std::vector<std::optional<Descriptor>>* CommandListImpl::RecordedViews(std::size_t command) const {
+    const auto found = recordedViews_.find(command);
+    return found != recordedViews_.end() ? &found->second : nullptr;
+}
+
+namespace {
+
+// The descriptor behind `handle` as it is now, when it is a view of `kind`
+// in a heap of `type`; the real API copies it into the command at this point.
+std::optional<Descriptor> ViewNow(D3D12_CPU_DESCRIPTOR_HANDLE handle, D3D12_DESCRIPTOR_HEAP_TYPE type,
+                                  DescriptorKind kind) {
+    D3D12_DESCRIPTOR_HEAP_TYPE found{};
+    const Descriptor* slot = FindDescriptor(handle, &found);
+    if (slot == nullptr || found != type || slot->kind != kind) {
+        return std::nullopt;
+    }
+    return *slot;
+}
+
+}  // namespace
 
 void CommandListImpl::Record(Command command) {
     if (!open_) {
@@ -79,6 +102,7 @@ HRESULT CommandListImpl::Reset(ID3D12CommandAllocator* allocator, ID3D12Pipeline
     allocator_->recording = this;
     open_ = true;
     commands_.clear();
+    recordedViews_.clear();
     if (initialState != nullptr) {
         commands_.push_back(cmd::SetPipelineState{initialState});
     }
@@ -268,7 +292,9 @@ void CommandListImpl::OMSetRenderTargets(UINT count, const D3D12_CPU_DESCRIPTOR_
                                          const D3D12_CPU_DESCRIPTOR_HANDLE* depthStencil) {
     cmd::SetRenderTargets command;
     const UINT increment = Device()->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
-    for (UINT i = 0; i < count && renderTargets != nullptr; ++i) {
+    // One past the limit is enough for the queue to report too many targets.
+    const UINT kept = std::min<UINT>(count, D3D12_SIMULTANEOUS_RENDER_TARGET_COUNT + 1);
+    for (UINT i = 0; i < kept && renderTargets != nullptr; ++i) {
         command.renderTargets.push_back(
             singleHandleToRange ? D3D12_CPU_DESCRIPTOR_HANDLE{renderTargets[0].ptr + i * increment}
                                 : renderTargets[i]);
@@ -276,6 +302,19 @@ void CommandListImpl::OMSetRenderTargets(UINT count, const D3D12_CPU_DESCRIPTOR_
     if (depthStencil != nullptr) {
         command.depthStencil = *depthStencil;
     }
+    if (!open_) {
+        Record(std::move(command));  // reports the closed list
+        return;
+    }
+    std::vector<std::optional<Descriptor>> views;
+    for (const D3D12_CPU_DESCRIPTOR_HANDLE& handle : command.renderTargets) {
+        views.push_back(ViewNow(handle, D3D12_DESCRIPTOR_HEAP_TYPE_RTV, DescriptorKind::RenderTargetView));
+    }
+    if (command.depthStencil) {
+        views.push_back(
+            ViewNow(*command.depthStencil, D3D12_DESCRIPTOR_HEAP_TYPE_DSV, DescriptorKind::DepthStencilView));
+    }
+    recordedViews_[commands_.size()] = std::move(views);
     Record(std::move(command));
 }
 
@@ -297,6 +336,10 @@ void CommandListImpl::ClearRenderTargetView(D3D12_CPU_DESCRIPTOR_HANDLE view, co
     std::array<float, 4> values{};
     if (color != nullptr) {
         std::memcpy(values.data(), color, sizeof values);
+    }
+    if (open_) {
+        recordedViews_[commands_.size()] = {
+            ViewNow(view, D3D12_DESCRIPTOR_HEAP_TYPE_RTV, DescriptorKind::RenderTargetView)};
     }
     Record(cmd::ClearRenderTarget{view, values, CopyRects(rectCount, rects)});
 }

@@ -98,6 +98,12 @@ void WholeResourceSlices(const ResourceImpl& resource, Descriptor& slot) {
                           : resource.ArraySize();
 }
 
+// The mip range of a shader-resource view; a count of UINT_MAX (-1) reaches to the last mip.
+void SetMips(Descriptor& view, UINT mostDetailed, UINT levels) {
+    view.mipSlice = mostDetailed;
+    view.mipCount = levels;
+}
+
 }  // namespace
 
 // [SECTION] Device ----------------------------------------------------------------
@@ -492,6 +498,7 @@ void DeviceImpl::CreateShaderResourceView(ID3D12Resource* resource,
                                  : (source->ArraySize() > 1 ? D3D12_SRV_DIMENSION_TEXTURE2DARRAY
                                                             : D3D12_SRV_DIMENSION_TEXTURE2D);
         WholeResourceSlices(*source, view);
+        view.mipCount = source->Desc().MipLevels;
     } else {
         view.format = desc->Format;
         view.viewDimension = desc->ViewDimension;
@@ -507,19 +514,35 @@ void DeviceImpl::CreateShaderResourceView(ID3D12Resource* resource,
                     view.elementBytes = desc->Buffer.StructureByteStride;
                     break;
                 case D3D12_SRV_DIMENSION_TEXTURE1D:
+                    matches = dimension == D3D12_RESOURCE_DIMENSION_TEXTURE1D;
+                    SetMips(view, desc->Texture1D.MostDetailedMip, desc->Texture1D.MipLevels);
+                    break;
                 case D3D12_SRV_DIMENSION_TEXTURE1DARRAY:
                     matches = dimension == D3D12_RESOURCE_DIMENSION_TEXTURE1D;
+                    SetMips(view, desc->Texture1DArray.MostDetailedMip, desc->Texture1DArray.MipLevels);
+                    view.firstSlice = desc->Texture1DArray.FirstArraySlice;
+                    view.sliceCount = desc->Texture1DArray.ArraySize;
                     break;
                 case D3D12_SRV_DIMENSION_TEXTURE2D:
+                    matches = dimension == D3D12_RESOURCE_DIMENSION_TEXTURE2D;
+                    SetMips(view, desc->Texture2D.MostDetailedMip, desc->Texture2D.MipLevels);
+                    break;
                 case D3D12_SRV_DIMENSION_TEXTURE2DARRAY:
                     matches = dimension == D3D12_RESOURCE_DIMENSION_TEXTURE2D;
+                    SetMips(view, desc->Texture2DArray.MostDetailedMip, desc->Texture2DArray.MipLevels);
+                    view.firstSlice = desc->Texture2DArray.FirstArraySlice;
+                    view.sliceCount = desc->Texture2DArray.ArraySize;
                     break;
                 case D3D12_SRV_DIMENSION_TEXTURECUBE:
                 case D3D12_SRV_DIMENSION_TEXTURECUBEARRAY:
                     matches = dimension == D3D12_RESOURCE_DIMENSION_TEXTURE2D && source->ArraySize() >= 6;
+                    WholeResourceSlices(*source, view);
+                    view.mipCount = source->Desc().MipLevels;
                     break;
                 case D3D12_SRV_DIMENSION_TEXTURE3D:
                     matches = dimension == D3D12_RESOURCE_DIMENSION_TEXTURE3D;
+                    SetMips(view, desc->Texture3D.MostDetailedMip, desc->Texture3D.MipLevels);
+                    view.sliceCount = source->Desc().DepthOrArraySize;
                     break;
                 default:
                     matches = false;

@@ -2,6 +2,7 @@
 // buffers are ordinary runtime textures in CPU memory; Present records the
 // call and moves to the next buffer; ResizeBuffers refuses, as DXGI does,
 // while the application still holds a reference to a back buffer.
+#include "CommandChecks.h"
 #include "Objects.h"
 
 namespace headless {
@@ -68,6 +69,17 @@ HRESULT SwapChainImpl::Present(UINT syncInterval, UINT flags) {
     AppendCapped(records.presents, PresentCall{syncInterval, flags, current_, result});
     if (FAILED(result) || (flags & DXGI_PRESENT_TEST) != 0) {
         return result;
+    }
+    // The present follows the frame's work on the queue; the debug layer
+    // checks the presented buffer's state as that work leaves it.
+    DrainQueues();
+    if (current_ < buffers_.size()) {
+        ResourceImpl& buffer = *buffers_[current_].Get();
+        const D3D12_RESOURCE_STATES state = buffer.States()[0].state;
+        if (state != D3D12_RESOURCE_STATE_PRESENT) {
+            RecordError("Present: back buffer " + std::to_string(current_) + " (resource " + buffer.DebugName() +
+                        ") is in " + StateName(state) + ", not in PRESENT");
+        }
     }
     ++records.presentCount;
     ++presentCount_;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "Formats.h"
+#include "ShaderBindings.h"
 #include "graphics/headless/HeadlessRuntime.h"
 
 #include <atomic>
@@ -132,6 +133,9 @@ protected:
     PrivateData privateData_;
 };
 
+// `name` in UTF-8 between single quotes, or "(unnamed)" when empty.
+std::string QuotedName(const std::wstring& name);
+
 // ID3D12Object: private data and a debug name.
 template <typename Interface>
 class NamedObject : public WithPrivateData<Interface> {
@@ -140,6 +144,8 @@ public:
         name_ = name != nullptr ? name : L"";
         return S_OK;
     }
+    // The debug name quoted for error messages, or "(unnamed)".
+    std::string DebugName() const { return QuotedName(name_); }
 
 protected:
     std::wstring name_;
@@ -422,6 +428,12 @@ UINT MaxMipLevels(const D3D12_RESOURCE_DESC& desc);
 // one after another with packed rows, in subresource-index order.
 std::vector<SubresourceLayout> PackedLayouts(const D3D12_RESOURCE_DESC& desc, const FormatInfo& format);
 
+// Where one subresource stands on the queue.
+struct SubresourceState {
+    D3D12_RESOURCE_STATES state;
+    bool promotedToRead = false;  // reached a read state implicitly: decays to COMMON after execution
+};
+
 class ResourceImpl final : public DeviceChild<ID3D12Resource> {
 public:
     // Validates the arguments as CreateCommittedResource does and, when they
@@ -450,6 +462,17 @@ public:
     UINT64 Size() const { return size_; }
     std::uint64_t Serial() const { return serial_; }
     ResourceInfo Info() const;
+    bool IsBackBuffer() const { return backBuffer_; }
+    D3D12_HEAP_TYPE HeapType() const { return heap_.Type; }
+    // Buffers and simultaneous-access textures leave COMMON for any state
+    // implicitly and return to it after every ExecuteCommandLists.
+    bool PromotesFreely() const {
+        return IsBuffer() || (desc_.Flags & D3D12_RESOURCE_FLAG_ALLOW_SIMULTANEOUS_ACCESS) != 0;
+    }
+    // The state of each subresource as the queue leaves it (one for a buffer).
+    std::vector<SubresourceState>& States();
+    // The submission number of the last executed list that used the resource.
+    std::uint64_t lastUse = 0;
 
 private:
     ResourceImpl(DeviceImpl* device, const D3D12_HEAP_PROPERTIES& heap, D3D12_HEAP_FLAGS heapFlags,
@@ -477,6 +500,7 @@ private:
     D3D12_GPU_VIRTUAL_ADDRESS gpuAddress_ = 0;
     std::uint64_t serial_;
     int mapCount_ = 0;
+    std::vector<SubresourceState> states_;
     LiveCount live_{&LiveObjects::resources};
 };
 
@@ -486,7 +510,8 @@ struct Descriptor {
     std::uint64_t resourceSerial = 0;  // 0: no resource (a null view, a CBV or a sampler)
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
     UINT viewDimension = 0;
-    UINT mipSlice = 0;
+    UINT mipSlice = 0;    // the (most detailed) mip level
+    UINT mipCount = 1;    // shader-resource views may span several; UINT_MAX: to the last
     UINT firstSlice = 0;  // array slice, or first depth slice of a 3D view
     UINT sliceCount = 1;
     UINT64 firstElement = 0;  // buffer views
@@ -535,6 +560,11 @@ public:
     // executed lists. Once the CPU sees the value reached, those lists are
     // known to be finished.
     void SignalFromQueue(UINT64 value, std::uint64_t submissions);
+    // The value now, for a queue: a GPU-side look that tells the CPU nothing.
+    UINT64 Value() {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
 
 private:
     // The CPU has seen the fence at `value` or beyond.
@@ -573,6 +603,22 @@ private:
 
     D3D12_COMMAND_LIST_TYPE type_;
     LiveCount live_{&LiveObjects::allocators};
+};
+
+// A closed list as ExecuteCommandLists hands it to its queue: its commands
+// and the views they copied at recording, so that a list reset or released
+// before the queue reaches it does not change the work.
+struct SubmittedList {
+    ID3D12GraphicsCommandList* list;
+    std::string name;  // the list's debug name, quoted
+    std::vector<Command> commands;
+    std::unordered_map<std::size_t, std::vector<std::optional<Descriptor>>> views;
+    std::uint64_t submission;  // its number among all lists submitted
+
+    const std::vector<std::optional<Descriptor>>* RecordedViews(std::size_t command) const {
+        const auto found = views.find(command);
+        return found != views.end() ? &found->second : nullptr;
+    }
 };
 
 class CommandListImpl final : public DeviceChild<ID3D12GraphicsCommandList> {
@@ -652,6 +698,14 @@ public:
 
     bool IsOpen() const { return open_; }
     const std::vector<Command>& Commands() const { return commands_; }
+    // The descriptor contents a command took when it was recorded:
+    // render-target and depth views of OMSetRenderTargets (targets first,
+    // the depth view last) and the view of ClearRenderTargetView. An empty
+    // entry stands for a handle that named no such view. Null for other commands.
+    const std::vector<std::optional<Descriptor>>* RecordedViews(std::size_t command) const;
+    SubmittedList Submit(std::uint64_t submission) const {
+        return SubmittedList{const_cast<CommandListImpl*>(this), DebugName(), commands_, recordedViews_, submission};
+    }
     AllocatorImpl* Allocator() const { return allocator_.Get(); }
 
 private:
@@ -664,12 +718,14 @@ private:
     ComRef<AllocatorImpl> allocator_;
     bool open_ = true;
     std::vector<Command> commands_;
+    std::unordered_map<std::size_t, std::vector<std::optional<Descriptor>>> recordedViews_;
     LiveCount live_{&LiveObjects::commandLists};
 };
 
 class QueueImpl final : public DeviceChild<ID3D12CommandQueue> {
 public:
-    QueueImpl(DeviceImpl* device, const D3D12_COMMAND_QUEUE_DESC& desc) : DeviceChild(device), desc_(desc) {}
+    QueueImpl(DeviceImpl* device, const D3D12_COMMAND_QUEUE_DESC& desc);
+    ~QueueImpl() override;
 
     void UpdateTileMappings(ID3D12Resource*, UINT, const D3D12_TILED_RESOURCE_COORDINATE*,
                             const D3D12_TILE_REGION_SIZE*, ID3D12Heap*, UINT, const D3D12_TILE_RANGE_FLAGS*,
@@ -688,13 +744,26 @@ public:
     D3D12_COMMAND_QUEUE_DESC GetDesc() override { return desc_; }
 
     D3D12_COMMAND_LIST_TYPE Type() const { return desc_.Type; }
+    // Runs the work submitted so far, in order: lists, then fence signals.
+    void Drain();
 
 private:
+    // One ExecuteCommandLists call, or one Signal, waiting for the queue.
+    struct Pending {
+        std::vector<SubmittedList> lists;
+        ComRef<FenceImpl> fence;  // set for a Signal
+        UINT64 value = 0;
+        std::uint64_t submissions = 0;
+    };
+    void Run(Pending& work);
+
     bool Answers(REFIID riid) const override {
         return IsAnyOf<ID3D12Object, ID3D12DeviceChild, ID3D12Pageable, ID3D12CommandQueue>(riid);
     }
 
     D3D12_COMMAND_QUEUE_DESC desc_;
+    std::vector<Pending> pending_;
+    bool draining_ = false;
     LiveCount live_{&LiveObjects::queues};
 };
 
@@ -721,6 +790,19 @@ public:
 
     HRESULT GetCachedBlob(ID3DBlob** blob) override;
     const PipelineInfo& Info() const { return info_; }
+    // The serialised root signature the pipeline was made with: a list may
+    // set that object or any other with the same serialisation.
+    const std::vector<std::uint8_t>& RootSignatureBytes() const { return rootSignatureBytes_; }
+    // The resources each stage's code uses, by the visibility that reaches
+    // that stage; nothing when some stage's bytecode cannot be read.
+    const std::optional<std::vector<std::pair<D3D12_SHADER_VISIBILITY, ShaderBinding>>>& Bindings() const {
+        return bindings_;
+    }
+    // Whether a draw or dispatch with this pipeline reads root parameter `parameter`.
+    bool Reads(const RootParameterInfo& parameter) const;
+    // Whether its shaders read the descriptor at register `reg` of `range`
+    // through a parameter of `visibility` (true when the bindings are unknown).
+    bool ReadsRegister(D3D12_SHADER_VISIBILITY visibility, const D3D12_DESCRIPTOR_RANGE& range, UINT reg) const;
 
 private:
     bool Answers(REFIID riid) const override {
@@ -728,6 +810,8 @@ private:
     }
 
     PipelineInfo info_;
+    std::vector<std::uint8_t> rootSignatureBytes_;
+    std::optional<std::vector<std::pair<D3D12_SHADER_VISIBILITY, ShaderBinding>>> bindings_;
     LiveCount live_{&LiveObjects::pipelineStates};
 };
 
@@ -749,6 +833,7 @@ struct Registry {
     std::unordered_map<const void*, CommandListImpl*> commandLists;
     std::unordered_map<const void*, RootSignatureImpl*> rootSignatures;
     std::unordered_map<const void*, PipelineStateImpl*> pipelineStates;
+    std::vector<QueueImpl*> queues;
     std::map<HWND, SwapChainImpl*> swapChainsByWindow;
     UINT64 nextCpuHandle = 0x10000;
     UINT64 nextGpuHandle = 0x100000000000ull;
@@ -759,6 +844,10 @@ struct Registry {
 };
 
 Registry& TheRegistry();
+
+// Lets every queue run what was submitted to it: the GPU catches up when
+// the CPU looks at a fence or presents.
+void DrainQueues();
 
 // Appends `text` to the error record (keeping the newest kRecordLimit).
 void RecordError(std::string text);
@@ -776,12 +865,19 @@ ResourceImpl* FindResource(const ID3D12Resource* resource);
 ResourceImpl* FindResource(std::uint64_t serial);
 Descriptor* FindDescriptor(D3D12_CPU_DESCRIPTOR_HANDLE handle, D3D12_DESCRIPTOR_HEAP_TYPE* type = nullptr);
 Descriptor* FindDescriptor(D3D12_GPU_DESCRIPTOR_HANDLE handle);
+// The heap whose range holds `handle`, with the slot index; null when none.
+DescriptorHeapImpl* FindHeap(D3D12_GPU_DESCRIPTOR_HANDLE handle, UINT* index);
+DescriptorHeapImpl* FindHeap(D3D12_CPU_DESCRIPTOR_HANDLE handle, UINT* index);
+// The live heap behind a pointer the product hands back; null when unknown.
+DescriptorHeapImpl* FindHeap(const ID3D12DescriptorHeap* heap);
 // The buffer whose GPU address range holds `address`, and the offset in it.
 ResourceImpl* FindBuffer(D3D12_GPU_VIRTUAL_ADDRESS address, UINT64* offset);
 
-// Carries out one closed command list on the CPU: clears and copies move
+// Carries out one closed command list on the CPU after checking each
+// command as the debug layer would (CommandChecks.h): clears and copies move
 // bytes, everything else only counts. Misuse goes to the error record.
-void ExecuteCommands(const std::vector<Command>& commands);
+// The serials of resources whose state the list used are added to `touched`.
+void ExecuteCommands(const SubmittedList& list, std::vector<std::uint64_t>& touched);
 
 // The trace file of QUORVALIN_HEADLESS_TRACE (HeadlessRuntime.h); each does
 // nothing when no trace was asked for.

@@ -2,9 +2,12 @@
 // runtime. Creation checks the description as a driver does and, through the
 // script's bytecode rule, that every shader is real bytecode for its stage:
 // empty, truncated or foreign bytes fail with E_INVALIDARG, never succeed.
+// For the Linux compiler's bytecode it also checks that the root signature
+// binds every resource the shaders use.
 #include "Objects.h"
 #include "shader/StandinBytecode.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace headless {
@@ -126,6 +129,76 @@ bool KnownRootSignature(ID3D12RootSignature* rootSignature) {
     return true;
 }
 
+using StageBindings = std::vector<std::pair<D3D12_SHADER_VISIBILITY, ShaderBinding>>;
+
+// What each present stage of `info` uses; nothing when a stage cannot be read.
+std::optional<StageBindings> ReadPipelineBindings(const PipelineInfo& info) {
+    const std::pair<D3D12_SHADER_VISIBILITY, const std::vector<std::uint8_t>*> stages[] = {
+        {D3D12_SHADER_VISIBILITY_ALL, &info.cs},      {D3D12_SHADER_VISIBILITY_VERTEX, &info.vs},
+        {D3D12_SHADER_VISIBILITY_PIXEL, &info.ps},    {D3D12_SHADER_VISIBILITY_GEOMETRY, &info.gs},
+        {D3D12_SHADER_VISIBILITY_HULL, &info.hs},     {D3D12_SHADER_VISIBILITY_DOMAIN, &info.ds},
+    };
+    StageBindings all;
+    for (const auto& [visibility, bytes] : stages) {
+        if (bytes->empty()) {
+            continue;
+        }
+        const auto bindings = ReadShaderBindings(*bytes);
+        if (!bindings) {
+            return std::nullopt;
+        }
+        for (const ShaderBinding& binding : *bindings) {
+            all.emplace_back(visibility, binding);
+        }
+    }
+    return all;
+}
+
+bool Reaches(D3D12_SHADER_VISIBILITY parameter, D3D12_SHADER_VISIBILITY stage) {
+    return parameter == D3D12_SHADER_VISIBILITY_ALL || parameter == stage;
+}
+
+const char* KindName(BindingKind kind) {
+    switch (kind) {
+        case BindingKind::ConstantBuffer:
+            return "constant buffer";
+        case BindingKind::ShaderResource:
+            return "shader resource";
+        case BindingKind::UnorderedAccess:
+            return "unordered-access resource";
+        case BindingKind::Sampler:
+            return "sampler";
+        case BindingKind::Buffer:
+            return "buffer";
+    }
+    return "resource";
+}
+
+// The first binding the root signature leaves unbound, described; "" when all are bound.
+std::string UncoveredBinding(ID3D12RootSignature* rootSignature, const StageBindings& bindings) {
+    const auto found = TheRegistry().rootSignatures.find(rootSignature);
+    if (found == TheRegistry().rootSignatures.end()) {
+        return "";
+    }
+    const RootSignatureInfo& signature = found->second->Info();
+    for (const auto& [stage, binding] : bindings) {
+        bool bound = false;
+        for (const RootParameterInfo& parameter : signature.parameters) {
+            bound = bound || (Reaches(parameter.visibility, stage) && ParameterBinds(parameter, binding));
+        }
+        for (const D3D12_STATIC_SAMPLER_DESC& sampler : signature.staticSamplers) {
+            bound = bound || (binding.kind == BindingKind::Sampler && Reaches(sampler.ShaderVisibility, stage) &&
+                              sampler.ShaderRegister == binding.reg && sampler.RegisterSpace == binding.space);
+        }
+        if (!bound) {
+            return std::string("root signature ") + found->second->DebugName() + " does not bind the " +
+                   KindName(binding.kind) + " at register " + std::to_string(binding.reg) + ", space " +
+                   std::to_string(binding.space) + " that the shaders use";
+        }
+    }
+    return "";
+}
+
 HRESULT Refuse(const std::string& problem, void** pipelineState) {
     RecordError("pipeline state: " + problem);
     *pipelineState = nullptr;
@@ -208,6 +281,11 @@ HRESULT DeviceImpl::CreateGraphicsPipelineState(const D3D12_GRAPHICS_PIPELINE_ST
         return Refuse("node mask, cached blobs and flags are not modelled", pipelineState);
     }
 
+    if (const auto bindings = ReadPipelineBindings(info)) {
+        if (std::string uncovered = UncoveredBinding(desc->pRootSignature, *bindings); !uncovered.empty()) {
+            return Refuse(uncovered, pipelineState);
+        }
+    }
     info.rootSignature = desc->pRootSignature;
     info.blendState = desc->BlendState;
     info.sampleMask = desc->SampleMask;
@@ -245,6 +323,11 @@ HRESULT DeviceImpl::CreateComputePipelineState(const D3D12_COMPUTE_PIPELINE_STAT
         desc->Flags != D3D12_PIPELINE_STATE_FLAG_NONE) {
         return Refuse("node mask, cached blobs and flags are not modelled", pipelineState);
     }
+    if (const auto bindings = ReadPipelineBindings(info)) {
+        if (std::string uncovered = UncoveredBinding(desc->pRootSignature, *bindings); !uncovered.empty()) {
+            return Refuse(uncovered, pipelineState);
+        }
+    }
     info.rootSignature = desc->pRootSignature;
     info.nodeMask = desc->NodeMask;
     info.flags = desc->Flags;
@@ -256,7 +339,37 @@ HRESULT DeviceImpl::CreateComputePipelineState(const D3D12_COMPUTE_PIPELINE_STAT
 
 PipelineStateImpl::PipelineStateImpl(DeviceImpl* device, PipelineInfo info)
     : DeviceChild(device), info_(std::move(info)) {
-    TheRegistry().pipelineStates[static_cast<ID3D12PipelineState*>(this)] = this;
+    Registry& registry = TheRegistry();
+    registry.pipelineStates[static_cast<ID3D12PipelineState*>(this)] = this;
+    const auto signature = registry.rootSignatures.find(info_.rootSignature);
+    if (signature != registry.rootSignatures.end()) {
+        rootSignatureBytes_ = SerializeRootSignature(signature->second->Info());
+    }
+    bindings_ = ReadPipelineBindings(info_);
+}
+
+bool PipelineStateImpl::Reads(const RootParameterInfo& parameter) const {
+    if (!bindings_) {
+        return true;  // unknown bytecode: every parameter may be read
+    }
+    return std::any_of(bindings_->begin(), bindings_->end(), [&parameter](const auto& used) {
+        return Reaches(parameter.visibility, used.first) && ParameterBinds(parameter, used.second);
+    });
+}
+
+bool PipelineStateImpl::ReadsRegister(D3D12_SHADER_VISIBILITY visibility, const D3D12_DESCRIPTOR_RANGE& range,
+                                      UINT reg) const {
+    if (!bindings_) {
+        return true;
+    }
+    RootParameterInfo single{};
+    single.type = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    single.visibility = visibility;
+    D3D12_DESCRIPTOR_RANGE one = range;
+    one.BaseShaderRegister = reg;
+    one.NumDescriptors = 1;
+    single.ranges = {one};
+    return Reads(single);
 }
 
 PipelineStateImpl::~PipelineStateImpl() {

@@ -34,7 +34,7 @@ std::FILE* TraceFile() {
         if (!path || path->empty()) {
             return static_cast<std::FILE*>(nullptr);
         }
-        std::FILE* opened = std::fopen(path->c_str(), "a");
+        std::FILE* opened = std::fopen(path->c_str(), "w");  // each run starts its own trace
         if (opened != nullptr) {
             std::setvbuf(opened, nullptr, _IOLBF, 0);  // whole lines, even if the program dies
         }

@@ -1,8 +1,10 @@
 // Queue.cpp: command queues and fences of the headless runtime, and the CPU
-// execution of recorded command lists. Execution is synchronous: when
-// ExecuteCommandLists returns, the work is done, so a fence signalled by the
-// queue afterwards completes at once. Clears and copies write real bytes;
-// draws and dispatches are only counted (no pixels are invented).
+// execution of recorded command lists. A queue keeps what is submitted to it
+// (lists and fence signals, in order) and runs it when the CPU looks at a
+// fence, a queue waits or a swap chain presents (at once with the script's
+// immediate execution). Clears and copies write real bytes; draws and
+// dispatches are only counted (no pixels are invented).
+#include "CommandChecks.h"
 #include "Objects.h"
 
 #include "platform/Event.h"
@@ -17,6 +19,7 @@ namespace headless {
 FenceImpl::FenceImpl(DeviceImpl* device, UINT64 initialValue) : DeviceChild(device), value_(initialValue) {}
 
 UINT64 FenceImpl::GetCompletedValue() {
+    DrainQueues();
     std::unique_lock lock(mutex_);
     const UINT64 value = value_;
     lock.unlock();
@@ -25,6 +28,7 @@ UINT64 FenceImpl::GetCompletedValue() {
 }
 
 HRESULT FenceImpl::SetEventOnCompletion(UINT64 value, HANDLE event) {
+    DrainQueues();
     std::unique_lock lock(mutex_);
     if (value_ >= value) {
         if (event != nullptr) {
@@ -92,8 +96,17 @@ HRESULT FenceImpl::Signal(UINT64 value) {
 
 // [SECTION] Queue -----------------------------------------------------------------
 
+QueueImpl::QueueImpl(DeviceImpl* device, const D3D12_COMMAND_QUEUE_DESC& desc) : DeviceChild(device), desc_(desc) {
+    TheRegistry().queues.push_back(this);
+}
+
+QueueImpl::~QueueImpl() {
+    Drain();  // what was submitted still happens
+    std::erase(TheRegistry().queues, this);
+}
+
 void QueueImpl::ExecuteCommandLists(UINT count, ID3D12CommandList* const* lists) {
-    Records& records = State().records;
+    Pending work;
     for (UINT i = 0; i < count && lists != nullptr; ++i) {
         auto* list = dynamic_cast<CommandListImpl*>(lists[i]);
         if (list == nullptr ||
@@ -102,18 +115,21 @@ void QueueImpl::ExecuteCommandLists(UINT count, ID3D12CommandList* const* lists)
             continue;
         }
         if (list->IsOpen()) {
-            RecordError("ExecuteCommandLists: the command list was not closed");
+            RecordError("ExecuteCommandLists: the command list " + list->DebugName() + " was not closed");
             continue;
         }
         if (list->GetType() != desc_.Type) {
-            RecordError("ExecuteCommandLists: the list's type does not match the queue's");
+            RecordError("ExecuteCommandLists: the type of command list " + list->DebugName() +
+                        " does not match the queue's");
             continue;
         }
-        ExecuteCommands(list->Commands());
-        TraceExecutedCommands(list->Commands());
-        list->Allocator()->lastSubmission = ++TheRegistry().submissions;
-        ++records.executedListCount;
-        AppendCapped(records.executed, ExecutedList{this, list, list->Commands()});
+        const std::uint64_t submission = ++TheRegistry().submissions;
+        list->Allocator()->lastSubmission = submission;
+        work.lists.push_back(list->Submit(submission));
+    }
+    pending_.push_back(std::move(work));
+    if (State().script.immediateExecution) {
+        Drain();
     }
 }
 
@@ -123,8 +139,53 @@ HRESULT QueueImpl::Signal(ID3D12Fence* fence, UINT64 value) {
         RecordError("ID3D12CommandQueue::Signal: not a fence of this runtime");
         return E_INVALIDARG;
     }
-    own->SignalFromQueue(value, TheRegistry().submissions);  // everything submitted so far has already run
+    Pending work;
+    work.fence = own;
+    work.value = value;
+    work.submissions = TheRegistry().submissions;  // every list submitted before it
+    pending_.push_back(std::move(work));
+    if (State().script.immediateExecution) {
+        Drain();
+    }
     return S_OK;
+}
+
+void QueueImpl::Drain() {
+    if (draining_) {
+        return;
+    }
+    draining_ = true;
+    // Work may add more (a fence's event); take it in order until none is left.
+    while (!pending_.empty()) {
+        Pending work = std::move(pending_.front());
+        pending_.erase(pending_.begin());
+        Run(work);
+    }
+    draining_ = false;
+}
+
+void QueueImpl::Run(Pending& work) {
+    if (work.fence) {
+        work.fence->SignalFromQueue(work.value, work.submissions);
+        return;
+    }
+    Records& records = State().records;
+    std::vector<std::uint64_t> touched;  // resources whose state the lists used
+    for (const SubmittedList& list : work.lists) {
+        ExecuteCommands(list, touched);
+        TraceExecutedCommands(list.commands);
+        ++records.executedListCount;
+        AppendCapped(records.executed, ExecutedList{this, list.list, list.commands});
+    }
+    DecayStates(touched, desc_.Type);
+}
+
+void DrainQueues() {
+    // Copied: running work never creates or destroys a queue, but stay safe.
+    const std::vector<QueueImpl*> queues = TheRegistry().queues;
+    for (QueueImpl* queue : queues) {
+        queue->Drain();
+    }
 }
 
 HRESULT QueueImpl::Wait(ID3D12Fence* fence, UINT64 value) {
@@ -133,9 +194,10 @@ HRESULT QueueImpl::Wait(ID3D12Fence* fence, UINT64 value) {
         RecordError("ID3D12CommandQueue::Wait: not a fence of this runtime");
         return E_INVALIDARG;
     }
-    // Work runs at submission, so a wait for a value not yet reached would
-    // hang a real GPU queue.
-    if (own->GetCompletedValue() < value) {
+    // Everything submitted anywhere runs first, so a wait for a value still
+    // not reached would hang a real GPU queue.
+    DrainQueues();
+    if (own->Value() < value) {
         RecordError("ID3D12CommandQueue::Wait: the fence has not reached the value; the queue would hang");
     }
     return S_OK;
@@ -380,11 +442,9 @@ void FillView(ResourceImpl& resource, const Descriptor& view, const std::uint8_t
     }
 }
 
-void ClearRenderTarget(const cmd::ClearRenderTarget& clear) {
-    D3D12_DESCRIPTOR_HEAP_TYPE type{};
-    const Descriptor* view = FindDescriptor(clear.view, &type);
-    if (view == nullptr || type != D3D12_DESCRIPTOR_HEAP_TYPE_RTV ||
-        view->kind != DescriptorKind::RenderTargetView) {
+// `view`: the render-target view as the list copied it at recording.
+void ClearRenderTarget(const cmd::ClearRenderTarget& clear, const Descriptor* view) {
+    if (view == nullptr) {
         RecordError("ClearRenderTargetView: the handle is not a render-target view");
         return;
     }
@@ -446,25 +506,19 @@ void ClearUnorderedAccess(const cmd::ClearUnorderedAccess& clear) {
     FillView(*resource, *view, element, clear.rects);
 }
 
-void CheckBarriers(const cmd::Barrier& barrier) {
-    for (const D3D12_RESOURCE_BARRIER& entry : barrier.barriers) {
-        if (entry.Type == D3D12_RESOURCE_BARRIER_TYPE_TRANSITION) {
-            if (FindResource(entry.Transition.pResource) == nullptr) {
-                RecordError("ResourceBarrier: transition of an unknown or freed resource");
-            } else if (entry.Transition.StateBefore == entry.Transition.StateAfter) {
-                RecordError("ResourceBarrier: a transition needs two different states");
-            }
-        }
-    }
-}
-
 }  // namespace
 
-void ExecuteCommands(const std::vector<Command>& commands) {
+void ExecuteCommands(const SubmittedList& list, std::vector<std::uint64_t>& touched) {
     Records& records = State().records;
-    for (const Command& command : commands) {
+    ListChecks checks(list, touched);
+    const std::vector<Command>& commands = list.commands;
+    for (std::size_t index = 0; index < commands.size(); ++index) {
+        const Command& command = commands[index];
+        checks.Check(index, command);
         if (const auto* clear = std::get_if<cmd::ClearRenderTarget>(&command)) {
-            ClearRenderTarget(*clear);
+            const auto* views = list.RecordedViews(index);
+            const Descriptor* view = views != nullptr && !views->empty() && views->front() ? &*views->front() : nullptr;
+            ClearRenderTarget(*clear, view);
         } else if (const auto* uavClear = std::get_if<cmd::ClearUnorderedAccess>(&command)) {
             ClearUnorderedAccess(*uavClear);
         } else if (const auto* copy = std::get_if<cmd::CopyTextureRegion>(&command)) {
@@ -473,8 +527,6 @@ void ExecuteCommands(const std::vector<Command>& commands) {
             CopyResource(*copyResource);
         } else if (const auto* copyBuffer = std::get_if<cmd::CopyBufferRegion>(&command)) {
             CopyBufferRegion(*copyBuffer);
-        } else if (const auto* barrier = std::get_if<cmd::Barrier>(&command)) {
-            CheckBarriers(*barrier);
         } else if (std::holds_alternative<cmd::Draw>(command) ||
                    std::holds_alternative<cmd::DrawIndexed>(command)) {
             ++records.drawCount;

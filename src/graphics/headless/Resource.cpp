@@ -275,11 +275,23 @@ ResourceImpl::ResourceImpl(DeviceImpl* device, const D3D12_HEAP_PROPERTIES& heap
 
 ResourceImpl::~ResourceImpl() {
     Registry& registry = TheRegistry();
+    if (lastUse > registry.submissionsSeenComplete) {
+        RecordError("ID3D12Resource::Release: resource " + DebugName() +
+                    " is destroyed while the GPU may still use it (no fence signalled after its last use was "
+                    "seen complete)");
+    }
     registry.resources.erase(static_cast<ID3D12Resource*>(this));
     registry.resourcesBySerial.erase(serial_);
     if (gpuAddress_ != 0) {
         registry.buffersByAddress.erase(gpuAddress_);
     }
+}
+
+std::vector<SubresourceState>& ResourceImpl::States() {
+    if (states_.empty()) {
+        states_.assign(std::max<std::size_t>(1, layouts_.size()), SubresourceState{initialState_});
+    }
+    return states_;
 }
 
 UINT ResourceImpl::ArraySize() const {

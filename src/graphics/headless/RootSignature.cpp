@@ -155,6 +155,9 @@ public:
         if (size > left_) {
             return false;
         }
+        if (size == 0) {
+            return true;  // an empty list: `out` may be null
+        }
         std::memcpy(out, data_, size);
         data_ += size;
         left_ -= size;

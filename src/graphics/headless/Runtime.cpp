@@ -44,6 +44,34 @@ void RecordError(std::string text) {
     AppendCapped(State().records.errors, std::move(text));
 }
 
+std::string QuotedName(const std::wstring& name) {
+    if (name.empty()) {
+        return "(unnamed)";
+    }
+    std::string text = "'";
+    for (wchar_t wide : name) {
+        const auto c = static_cast<std::uint32_t>(wide);
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x110000) {
+            text += static_cast<char>(0xF0 | (c >> 18));
+            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += '?';
+        }
+    }
+    return text + "'";
+}
+
 // [SECTION] Private data ------------------------------------------------------------
 
 HRESULT PrivateData::Get(REFGUID guid, UINT* size, void* data) const {
@@ -138,6 +166,23 @@ DescriptorInfo DescribeSlot(const Descriptor& slot) {
 }
 
 }  // namespace
+
+DescriptorHeapImpl* FindHeap(D3D12_GPU_DESCRIPTOR_HANDLE handle, UINT* index) {
+    return HeapOf(TheRegistry().heapsByGpuStart, handle.ptr, index);
+}
+
+DescriptorHeapImpl* FindHeap(D3D12_CPU_DESCRIPTOR_HANDLE handle, UINT* index) {
+    return HeapOf(TheRegistry().heapsByCpuStart, handle.ptr, index);
+}
+
+DescriptorHeapImpl* FindHeap(const ID3D12DescriptorHeap* heap) {
+    for (const auto& [start, candidate] : TheRegistry().heapsByCpuStart) {
+        if (static_cast<const ID3D12DescriptorHeap*>(candidate) == heap) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
 
 Descriptor* FindDescriptor(D3D12_CPU_DESCRIPTOR_HANDLE handle, D3D12_DESCRIPTOR_HEAP_TYPE* type) {
     UINT index = 0;
