@@ -130,7 +130,6 @@ protected:
         Quorvalin::g_app = nullptr;
         app->Shutdown();
         app.reset();
-        workbench_standin::SetPreviewFrameHook(nullptr);
     }
     std::string TempLog() const { return testing_support::ReadFile(folders.TempLog()); }
 
@@ -204,18 +203,14 @@ TEST_F(RunningApp, ATitleIsSetAndLoggedOnTheFirstFrameThenOnlyWhenTheNameChanges
 }
 
 TEST_F(RunningApp, TheInterfaceAlwaysGoesIntoTheBackBufferAfterThePreviewPasses) {
-    // A preview pass that binds a target of its own (the other back buffer's
-    // view) and a small viewport, and reports no image.
+    // The preview draws the default scene into a 16 x 16 target of its own,
+    // with its own viewport.
     const D3D12_CPU_DESCRIPTOR_HANDLE backBuffer = app->swapChain->GetCurrentRtv();
-    D3D12_CPU_DESCRIPTOR_HANDLE elsewhere = app->swapChain->rtvHeap->GetCPUDescriptorHandleForHeapStart();
-    elsewhere.ptr += static_cast<SIZE_T>(1 - app->swapChain->currentIndex) * app->swapChain->rtvDescriptorSize;
-    workbench_standin::SetPreviewFrameHook([elsewhere](ID3D12GraphicsCommandList* list) {
-        list->OMSetRenderTargets(1, &elsewhere, FALSE, nullptr);
-        const D3D12_VIEWPORT small = {0, 0, 16, 16, 0, 1};
-        list->RSSetViewports(1, &small);
-        return false;
-    });
+    app->ide->view.mode = EditorMode::Scene;
+    app->ide->ResizePreviewTarget(16, 16);
+    const std::uint64_t drawsBefore = headless::State().records.drawCount;
     app->RenderFrame();
+    EXPECT_GE(headless::State().records.drawCount, drawsBefore + 2);  // the scene, then the interface
     const auto& executed = headless::State().records.executed;
     ASSERT_FALSE(executed.empty());
     const auto& commands = executed.back().commands;
