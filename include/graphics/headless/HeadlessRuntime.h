@@ -85,16 +85,15 @@ struct Script {
     bool tearingSupported = true;        // IDXGIFactory5::CheckFeatureSupport answer
     HRESULT resizeBuffersResult = S_OK;  // any failure code: every ResizeBuffers fails with it
     BytecodeCheck bytecodeCheck = &IsShaderBytecodeFor;
-    // Creation calls that fail with E_OUTOFMEMORY, as on a device out of
-    // memory: "CreateCommandQueue", "CreateSwapChainForHwnd",
-    // "CreateShaderVisibleDescriptorHeap", "CreateRootSignature".
-    std::vector<std::string> failingCalls;
-
     // Lists run inside ExecuteCommandLists when set. Otherwise a queue runs
     // its work only when the CPU looks at a fence (GetCompletedValue,
     // SetEventOnCompletion), a queue waits or a swap chain presents, so a
     // read-back without a fence wait finds nothing written yet.
     bool immediateExecution = false;
+    // Creation calls that fail with E_OUTOFMEMORY, as on a device out of
+    // memory: "CreateCommandQueue", "CreateSwapChainForHwnd",
+    // "CreateShaderVisibleDescriptorHeap", "CreateRootSignature".
+    std::vector<std::string> failingCalls;
 };
 
 // [SECTION] Records of command lists -------------------------------------------
