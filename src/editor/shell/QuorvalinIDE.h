@@ -126,6 +126,9 @@ public:
                                            double seconds);
     void EnsureScenePostTargets(Scene& scene, std::uint32_t width, std::uint32_t height);
     void EnsurePostFxHistory(PostFxPass& pass, std::uint32_t width, std::uint32_t height);
+    void EnsureSharedPostTargets(std::uint32_t width, std::uint32_t height);
+    void WritePostFxDescriptorTable(ID3D12DescriptorHeap* heap, ID3D12Resource* input, const PostFxPass& pass,
+                                    UINT first);
     void EnsureComputeHistory(ComputeEffect& effect, std::uint32_t width, std::uint32_t height);
     void BindSceneChannels(int sceneIndex, Scene& scene);
     ID3D12Resource* ApplyComputeChain(ID3D12GraphicsCommandList* list, int sceneIndex,

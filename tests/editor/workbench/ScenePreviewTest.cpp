@@ -124,15 +124,15 @@ TEST_F(ScenePreview, AFailedRecompileKeepsThePipelineAndStopsPlayback) {
     ide.content.selectedScene = 0;
     ASSERT_TRUE(ide.CompileScene(0));
     ASSERT_TRUE(ide.CompileScene(1));
-    EXPECT_EQ(ide.editorState.compileStatus, Quorvalin::CompileStatus::OK);
+    EXPECT_EQ(ide.editorState.compileStatus, CompileStatus::OK);
     ID3D12PipelineState* good = ide.content.scenes[0].pipelineState.Get();
 
     ide.transport.state = 1;
     ide.content.currentMusicClip = 2;
-    ide.editorState.compileStatus = Quorvalin::CompileStatus::Dirty;
+    ide.editorState.compileStatus = CompileStatus::Dirty;
     ide.content.scenes[1].code = kBroken;
     EXPECT_FALSE(ide.CompileScene(1));  // not the selected scene: no status, no messages
-    EXPECT_EQ(ide.editorState.compileStatus, Quorvalin::CompileStatus::Dirty);
+    EXPECT_EQ(ide.editorState.compileStatus, CompileStatus::Dirty);
     EXPECT_TRUE(ide.editorState.diagnostics.empty());
     EXPECT_EQ(ide.transport.state, 0);
     EXPECT_EQ(ide.content.currentMusicClip, -1);
@@ -145,7 +145,7 @@ TEST_F(ScenePreview, AFailedRecompileKeepsThePipelineAndStopsPlayback) {
     EXPECT_EQ(scene.pipelineState.Get(), good);
     EXPECT_EQ(scene.compiledSize, 0u);
     EXPECT_TRUE(scene.needsCompile);
-    EXPECT_EQ(ide.editorState.compileStatus, Quorvalin::CompileStatus::Error);
+    EXPECT_EQ(ide.editorState.compileStatus, CompileStatus::Error);
     EXPECT_FALSE(ide.editorState.diagnostics.empty());
 
     // The pass tries once, then draws on with the good pipeline.
@@ -245,6 +245,103 @@ TEST_F(ScenePreview, ComputeEffectsPingPongAndSkipAnEffectThatDoesNotCompile) {
     EXPECT_EQ(effects[2].history.size(), 3u);
     EXPECT_TRUE(effects[0].historyReady);
     // History is read at t1 from the compute state the dispatch moved it to.
+    EXPECT_EQ(headless::State().records.errors, std::vector<std::string>{});
+}
+
+constexpr const char* kPostEffect =
+    "float4 main(float2 fragCoord, float2 iResolution, float iTime) {\n"
+    "    return iChannel0.Load(int3(fragCoord, 0)) * 0.5 + iChannel1.Load(int3(fragCoord, 0)) * 0.5;\n"
+    "}\n";
+
+TEST_F(ScenePreview, PostChainsDrawAtMost32EffectsAndEndInAOrBByParity) {
+    ide.content.scenes = {SceneWith(kFlat)};
+    PostFxPass effect;
+    effect.code = kPostEffect;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ide.CompilePostFxPass(effect, errors)) << (errors.empty() ? "" : errors.front());
+    Scene& scene = ide.content.scenes[0];
+    for (const std::size_t count : {std::size_t{3}, std::size_t{40}}) {
+        SCOPED_TRACE(count);
+        scene.postfx.assign(count, effect);
+        for (PostFxPass& pass : scene.postfx) {
+            pass.history.clear();  // each effect keeps a history of its own
+        }
+        scene.postfx[1].enabled = false;  // skipped, and not counted
+        context.BeginFrame();
+        ID3D12Resource* result = ide.RenderSceneWithEffects(context.commandList.Get(), 0, 64, 36, 0.5);
+        context.Execute();
+        context.WaitForIdle();
+        const std::size_t drawn = std::min<std::size_t>(count - 1, 32);
+        EXPECT_EQ(DrawTargets(headless::State().records.executed.back().commands).size(), drawn + 1);
+        EXPECT_EQ(result, drawn % 2 == 1 ? scene.postTargetA.Get() : scene.postTargetB.Get());
+        EXPECT_TRUE(scene.postChainRan);
+    }
+    EXPECT_TRUE(scene.postfx.back().history.empty());  // past the 32nd: never drawn
+
+    // The drafts of the Post FX mode draw into the shared pair and leave the
+    // scene's pair and its effects' histories alone.
+    ID3D12Resource* ownA = scene.postTargetA.Get();
+    const int ring = scene.postfx[0].historyIndex;
+    scene.postChainRan = false;
+    ide.view.mode = EditorMode::PostFx;
+    ide.postFxDrafts.sourceScene = 0;
+    ide.postFxDrafts.passes = {effect};
+    ide.postFxDrafts.passes[0].history.clear();
+    context.BeginFrame();
+    ASSERT_TRUE(ide.RenderPreviewFrame(context.commandList.Get()));
+    context.Execute();
+    context.WaitForIdle();
+    EXPECT_TRUE(ide.sharedPost.targetA);
+    EXPECT_EQ(scene.postTargetA.Get(), ownA);
+    EXPECT_FALSE(scene.postChainRan);
+    EXPECT_EQ(scene.postfx[0].historyIndex, ring);
+    EXPECT_EQ(headless::State().records.errors, std::vector<std::string>{});
+}
+
+TEST_F(ScenePreview, ANewHistoryIsSeededWithTheInputThenFollowsTheOutput) {
+    ide.content.scenes = {SceneWith(kFlat)};
+    PostFxPass effect;
+    effect.code = kPostEffect;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ide.CompilePostFxPass(effect, errors));
+    ide.content.scenes[0].postfx = {effect};
+    context.BeginFrame();
+    ide.RenderSceneWithEffects(context.commandList.Get(), 0, 64, 36, 0.5);
+    context.Execute();
+    context.WaitForIdle();
+    const auto& commands = headless::State().records.executed.back().commands;
+    const auto copies = headless::CommandsOf<headless::cmd::CopyResource>(commands);
+    const PostFxPass& pass = ide.content.scenes[0].postfx[0];
+    ASSERT_EQ(copies.size(), 5u);  // four seeds from the scene's image, then the output
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(copies[i]->source, ide.content.scenes[0].renderTarget.Get());
+        EXPECT_EQ(copies[i]->destination, pass.history[i].Get());
+    }
+    EXPECT_EQ(copies[4]->source, ide.content.scenes[0].postTargetA.Get());
+    EXPECT_EQ(copies[4]->destination, pass.history[1].Get());
+    EXPECT_EQ(pass.historyIndex, 1);  // next frame's t1 is this frame's output
+
+    // A failed compile drops the effect's pipeline state, and with it the effect.
+    PostFxPass broken = effect;
+    broken.code = kBroken;
+    broken.needsCompile = true;
+    EXPECT_FALSE(ide.CompilePostFxPass(broken, errors));
+    EXPECT_FALSE(broken.pipelineState);
+    EXPECT_TRUE(broken.needsCompile);
+    EXPECT_FALSE(errors.empty());
+    EXPECT_EQ(headless::State().records.errors, std::vector<std::string>{});
+}
+
+TEST_F(ScenePreview, PostFxModeWithoutASourceShowsOpaqueBlack) {
+    ide.view.mode = EditorMode::PostFx;
+    ide.postFxDrafts.sourceScene = 3;
+    context.BeginFrame();
+    ASSERT_TRUE(ide.RenderPreviewFrame(context.commandList.Get()));
+    context.Execute();
+    context.WaitForIdle();
+    const std::vector<std::uint8_t> pixels = headless::ReadSubresource(ide.gpu.previewTarget.texture.Get(), 0);
+    ASSERT_EQ(pixels.size(), 64u * 36u * 4u);
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<std::uint8_t>{0, 0, 0, 255}));
     EXPECT_EQ(headless::State().records.errors, std::vector<std::string>{});
 }
 
