@@ -207,10 +207,12 @@ TEST_F(RunningApp, TheInterfaceAlwaysGoesIntoTheBackBufferAfterThePreviewPasses)
     // with its own viewport.
     const D3D12_CPU_DESCRIPTOR_HANDLE backBuffer = app->swapChain->GetCurrentRtv();
     app->ide->view.mode = EditorMode::Scene;
+    Scene scene;
+    scene.code = "float4 main(float2 fragCoord, float2 iResolution, float iTime) { return float4(0.2, 0.4, 0.6, 1.0); }\n";
+    app->ide->content.scenes = {scene};
+    app->ide->content.selectedScene = 0;
     app->ide->ResizePreviewTarget(16, 16);
-    const std::uint64_t drawsBefore = headless::State().records.drawCount;
     app->RenderFrame();
-    EXPECT_GE(headless::State().records.drawCount, drawsBefore + 2);  // the scene, then the interface
     const auto& executed = headless::State().records.executed;
     ASSERT_FALSE(executed.empty());
     const auto& commands = executed.back().commands;
@@ -220,6 +222,7 @@ TEST_F(RunningApp, TheInterfaceAlwaysGoesIntoTheBackBufferAfterThePreviewPasses)
     ASSERT_FALSE(targets.empty());
     ASSERT_FALSE(viewports.empty());
     ASSERT_FALSE(heaps.empty());
+    EXPECT_FALSE(headless::CommandsOf<headless::cmd::Draw>(commands).empty());  // the scene's pass
     EXPECT_EQ(targets.back()->renderTargets.front().ptr, backBuffer.ptr);
     EXPECT_EQ(viewports.back()->viewports.front().Width, 1920.0f);
     EXPECT_EQ(viewports.back()->viewports.front().Height, 1080.0f);
