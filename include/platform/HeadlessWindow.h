@@ -44,6 +44,7 @@ struct WindowView {
     bool topmost = false;
     bool visible = false;
     bool foreground = false;
+    bool minimized = false;
     WindowRect rect;  // outer rectangle, screen coordinates
     int clientWidth = 0;
     int clientHeight = 0;
@@ -57,6 +58,7 @@ struct View {
     std::set<int> heldKeys;
     int cursorX = 0;              // the cursor in client coordinates
     int cursorY = 0;
+    bool leftPressedSinceQuery = false;  // a left click reached the window since the last query
 };
 
 View Inspect();
@@ -77,6 +79,11 @@ void PostMouseMove(int x, int y);
 void PostMouseButtonDown(int button);
 void PostResize(int clientWidth, int clientHeight);  // the window takes the size at once
 void PostClose();
+
+// Whether a left click reached the window since the last call; clears it.
+bool TakeLeftButtonPress();
+// The window is minimised (recorded only; frames go on).
+void Minimize();
 
 // The physical key state IsKeyHeld reports.
 void SetKeyHeld(int key, bool held);

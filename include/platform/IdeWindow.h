@@ -135,6 +135,19 @@ float WindowDpiScale(HWND window);
 
 void SleepMilliseconds(int milliseconds);
 
+// [SECTION] Title-bar buttons -------------------------------------------------------
+
+// Whether the left mouse button went down since the previous call (the low
+// bit of GetAsyncKeyState for VK_LBUTTON). Linux: set by a posted left
+// click, cleared by the call.
+bool LeftButtonPressedSinceLastQuery();
+// Minimises the window (ShowWindow SW_MINIMIZE); the headless window
+// records it and goes on running frames.
+void MinimizeWindow(HWND window);
+// Asks the window to close (PostMessageA WM_CLOSE); the headless window
+// closes as the script's `close` does.
+void PostCloseRequest(HWND window);
+
 // The process's current folder as UTF-8 (empty when unknown).
 std::string CurrentFolderUtf8();
 

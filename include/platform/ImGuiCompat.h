@@ -15,9 +15,9 @@
 #pragma once
 
 #include <imgui.h>
-#if IMGUI_VERSION_NUM >= 18700
-#include <imgui_internal.h>  // the queue of input events (ScaleMouseInput)
-#endif
+#include <imgui_internal.h>  // the input event queue, window lookup and settings entries
+
+#include <algorithm>
 
 #include <array>
 #include <cstddef>
@@ -33,15 +33,41 @@ namespace ImGuiCompat {
 
 // [SECTION] Keys ----------------------------------------------------------------
 
+// Every keyboard key of the library's named-key list, in its order (the
+// docking releases number them 512 to 631 in this order).
 enum class Key : int {
     Tab, LeftArrow, RightArrow, UpArrow, DownArrow, PageUp, PageDown, Home, End,
     Insert, Delete, Backspace, Space, Enter, Escape,
+    LeftCtrl, LeftShift, LeftAlt, LeftSuper, RightCtrl, RightShift, RightAlt, RightSuper, Menu,
+    Key0, Key1, Key2, Key3, Key4, Key5, Key6, Key7, Key8, Key9,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    LeftCtrl, RightCtrl, LeftShift, RightShift, LeftAlt, RightAlt,
+    F13, F14, F15, F16, F17, F18, F19, F20, F21, F22, F23, F24,
+    Apostrophe, Comma, Minus, Period, Slash, Semicolon, Equal, LeftBracket, Backslash,
+    RightBracket, GraveAccent, CapsLock, ScrollLock, NumLock, PrintScreen, Pause,
+    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+    KeypadDecimal, KeypadDivide, KeypadMultiply, KeypadSubtract, KeypadAdd, KeypadEnter,
+    KeypadEqual, AppBack, AppForward, Oem102,
     Count
 };
 inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
+static_assert(kKeyCount == 120);
+
+// The key's name as the library's GetKeyName gives it ("LeftArrow",
+// "Keypad0", "Apostrophe"); from our own table, so the same on every release.
+inline const char* KeyName(Key key);
+
+// Ctrl, Shift, Alt and Super as the library sees them this frame.
+struct Modifiers {
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    bool super = false;
+};
+inline Modifiers HeldModifiers() {
+    const ImGuiIO& io = ImGui::GetIO();
+    return {io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper};
+}
 
 // True on the frame the key went down, and again at the key-repeat rate
 // while it is held when `repeat` is set.
@@ -67,9 +93,13 @@ inline bool BeginChild(const char* id, const ImVec2& size, bool border, ImGuiWin
 
 // The pixel size the font was loaded at.
 inline float FontOwnSize(const ImFont* font);
-// Pushes `font` at the size it was loaded at (the default font when null);
-// undone by ImGui::PopFont.
+// Pushes `font` at the size it was loaded at (the current font at the
+// current size when null, so the matching ImGui::PopFont stays balanced).
 inline void PushFontAtOwnSize(ImFont* font);
+// Pushes `font` at `size` pixels where the release can scale a font when it
+// is pushed (1.92 on); earlier releases push it at its own size. Undone by
+// ImGui::PopFont.
+inline void PushFontAtSize(ImFont* font, float size);
 
 // [SECTION] Fonts, textures and configuration ---------------------------------
 
@@ -120,6 +150,166 @@ inline bool CheckVersion() {
     static_assert(IMGUI_VERSION_NUM >= 19200, "the docking interface needs Dear ImGui 1.92.7 WIP or later");
 #endif
     return IMGUI_CHECKVERSION();
+}
+
+// [SECTION] Viewport, glyphs and layout ------------------------------------------
+
+// The draw list drawn over everything in `viewport` (1.86 has one for all).
+inline ImDrawList* ForegroundDrawList(ImGuiViewport* viewport) {
+#ifdef IMGUI_HAS_VIEWPORT
+    return ImGui::GetForegroundDrawList(viewport);
+#else
+    (void)viewport;
+    return ImGui::GetForegroundDrawList();
+#endif
+}
+
+// The viewport's DPI scale; releases without one (1.86) take the platform's.
+inline float ViewportDpiScale(const ImGuiViewport* viewport, float platformScale) {
+#ifdef IMGUI_HAS_VIEWPORT
+    (void)platformScale;
+    return viewport != nullptr ? viewport->DpiScale : 1.0f;
+#else
+    (void)viewport;
+    return platformScale;
+#endif
+}
+
+// A glyph's box and advance at a given pixel size.
+struct GlyphMetrics {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    float advance = 0.0f;
+    float Width() const { return x1 - x0; }
+    float Height() const { return y1 - y0; }
+};
+// False when `font` has no glyph of its own for the code point.
+inline bool GlyphAtSize(ImFont* font, unsigned int codepoint, float size, GlyphMetrics& metrics) {
+    if (font == nullptr || codepoint > 0xFFFF || size <= 0.0f) {
+        return false;
+    }
+#if IMGUI_VERSION_NUM >= 19200
+    const ImFontGlyph* glyph = font->GetFontBaked(size)->FindGlyphNoFallback(static_cast<ImWchar>(codepoint));
+    const float scale = 1.0f;
+#else
+    const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(codepoint));
+    const float scale = size / font->FontSize;
+#endif
+    if (glyph == nullptr) {
+        return false;
+    }
+    metrics = {glyph->X0 * scale, glyph->Y0 * scale, glyph->X1 * scale, glyph->Y1 * scale,
+               glyph->AdvanceX * scale};
+    return true;
+}
+
+// The right edge of the current window's content region, screen coordinates.
+inline float ContentRegionRightEdge() {
+#if IMGUI_VERSION_NUM >= 18700
+    return ImGui::GetCurrentWindowRead()->ContentRegionRect.Max.x;
+#else
+    return ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+#endif
+}
+
+// The style colour of button labels (ImGuiCol_TextLink from 1.91; the text
+// colour before it).
+inline ImU32 ButtonLabelColor() {
+#if IMGUI_VERSION_NUM >= 19100
+    return ImGui::GetColorU32(ImGuiCol_TextLink);
+#else
+    return ImGui::GetColorU32(ImGuiCol_Text);
+#endif
+}
+
+// [SECTION] Docking ---------------------------------------------------------------
+// Releases without docking (1.86) keep the IDE's layout by placing ordinary
+// windows; the calls below do nothing there.
+
+inline constexpr ImGuiWindowFlags kWindowFlagNoDocking =
+#ifdef IMGUI_HAS_DOCK
+    ImGuiWindowFlags_NoDocking;
+#else
+    0;
+#endif
+
+// The next window goes into the main viewport.
+inline void SetNextWindowMainViewport() {
+#ifdef IMGUI_HAS_DOCK
+    ImGui::SetNextWindowViewport(ImGui::GetMainViewport()->ID);
+#endif
+}
+
+// A dockspace with the id of `name` filling the rest of the current window.
+inline void DockSpace(const char* name) {
+#ifdef IMGUI_HAS_DOCK
+    ImGui::DockSpace(ImGui::GetID(name), ImVec2(0.0f, 0.0f), ImGuiDockNodeFlags_None);
+#else
+    (void)name;
+#endif
+}
+
+// A dock layout: node 0 is the dockspace; each split cuts node `node` and
+// makes `side` (towards `direction`, `ratio` of the extent) and `rest`.
+// `windows` lists the titles docked into each node, in tab order, with the
+// rectangle each takes where windows are placed rather than docked.
+struct DockSplit {
+    int node = 0;
+    ImGuiDir direction = ImGuiDir_Up;
+    float ratio = 0.5f;
+    int side = 0;
+    int rest = 0;
+};
+struct DockedWindow {
+    int node = 0;
+    const char* title = "";
+    ImVec2 position;
+    ImVec2 size;
+};
+
+// Puts a window, by title, at a position and size: a window that exists
+// moves now, one not yet created takes them from its settings entry.
+inline void PlaceWindow(const char* title, ImVec2 position, ImVec2 size) {
+    if (ImGui::FindWindowByName(title) != nullptr) {
+        ImGui::SetWindowPos(title, position);
+        ImGui::SetWindowSize(title, size);
+        return;
+    }
+    ImGuiWindowSettings* settings = ImGui::FindOrCreateWindowSettings(title);
+    settings->Pos = ImVec2ih(static_cast<short>(position.x), static_cast<short>(position.y));
+    settings->Size = ImVec2ih(static_cast<short>(size.x), static_cast<short>(size.y));
+    settings->Collapsed = false;
+}
+
+// Rebuilds the layout of dockspace `name`: through the dock builder where
+// the release docks (remove, add as dockspace, size, split, dock, finish),
+// else by placing every window at its rectangle.
+template <typename Splits, typename Windows>
+inline void ApplyDockLayout(const char* name, ImVec2 viewportSize, const Splits& splits, const Windows& windows) {
+#ifdef IMGUI_HAS_DOCK
+    const ImGuiID root = ImGui::GetID(name);
+    ImGui::DockBuilderRemoveNode(root);
+    ImGui::DockBuilderAddNode(root, ImGuiDockNodeFlags_DockSpace);
+    ImGui::DockBuilderSetNodeSize(root, viewportSize);
+    std::vector<ImGuiID> ids(1, root);
+    for (const DockSplit& split : splits) {
+        const std::size_t needed = static_cast<std::size_t>(std::max(split.side, split.rest)) + 1;
+        if (ids.size() < needed) ids.resize(needed, 0);
+        ImGui::DockBuilderSplitNode(ids[static_cast<std::size_t>(split.node)], split.direction, split.ratio,
+                                    &ids[static_cast<std::size_t>(split.side)],
+                                    &ids[static_cast<std::size_t>(split.rest)]);
+    }
+    for (const DockedWindow& window : windows) {
+        ImGui::DockBuilderDockWindow(window.title, ids[static_cast<std::size_t>(window.node)]);
+    }
+    ImGui::DockBuilderFinish(root);
+#else
+    (void)name;
+    (void)viewportSize;
+    (void)splits;
+    for (const DockedWindow& window : windows) {
+        PlaceWindow(window.title, window.position, window.size);
+    }
+#endif
 }
 
 // [SECTION] Posting input -------------------------------------------------------
@@ -188,14 +378,23 @@ inline ImFont* AddFontFromFileChecked(const std::filesystem::path& file, float s
 namespace detail {
 
 // Win32 virtual-key codes, in Key order: what 1.86's Win32 backend writes
-// into io.KeysDown[], and what the headless platforms use on 1.86 too.
+// into io.KeysDown[], and what the headless platforms use on 1.86 too. That
+// backend cannot tell keypad Enter from Enter (both VK_RETURN); keypad Enter
+// carries Enter's code and KeyHasOwnCode says so.
 inline constexpr std::array<int, kKeyCount> kWin32KeyCodes = {
     0x09, 0x25, 0x27, 0x26, 0x28, 0x21, 0x22, 0x24, 0x23,  // Tab .. End
     0x2D, 0x2E, 0x08, 0x20, 0x0D, 0x1B,                    // Insert .. Escape
+    0xA2, 0xA0, 0xA4, 0x5B, 0xA3, 0xA1, 0xA5, 0x5C, 0x5D,  // left Ctrl .. right Super, Menu (VK_APPS)
+    '0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
     'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M',
     'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z',
     0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x7B,  // F1 .. F12
-    0xA2, 0xA3, 0xA0, 0xA1, 0xA4, 0xA5,  // left/right Ctrl, Shift, Alt
+    0x7C, 0x7D, 0x7E, 0x7F, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87,  // F13 .. F24
+    0xDE, 0xBC, 0xBD, 0xBE, 0xBF, 0xBA, 0xBB, 0xDB, 0xDC,  // VK_OEM_7, comma, minus, period, 2, 1, plus, 4, 5
+    0xDD, 0xC0, 0x14, 0x91, 0x90, 0x2C, 0x13,              // VK_OEM_6, VK_OEM_3, caps, scroll, num, snapshot, pause
+    0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69,  // numpad 0 .. 9
+    0x6E, 0x6F, 0x6A, 0x6D, 0x6B, 0x0D,                    // decimal, divide, multiply, subtract, add, Enter
+    0x92, 0xA6, 0xA7, 0xE2,                                // VK_OEM_NEC_EQUAL, browser back/forward, VK_OEM_102
 };
 static_assert(kWin32KeyCodes.size() == kKeyCount);
 
@@ -203,15 +402,41 @@ inline constexpr int Win32KeyCode(Key key) {
     return kWin32KeyCodes[static_cast<std::size_t>(key)];
 }
 
+inline constexpr std::array<const char*, kKeyCount> kKeyNames = {
+    "Tab", "LeftArrow", "RightArrow", "UpArrow", "DownArrow", "PageUp", "PageDown", "Home", "End",
+    "Insert", "Delete", "Backspace", "Space", "Enter", "Escape",
+    "LeftCtrl", "LeftShift", "LeftAlt", "LeftSuper", "RightCtrl", "RightShift", "RightAlt", "RightSuper",
+    "Menu", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24",
+    "Apostrophe", "Comma", "Minus", "Period", "Slash", "Semicolon", "Equal", "LeftBracket", "Backslash",
+    "RightBracket", "GraveAccent", "CapsLock", "ScrollLock", "NumLock", "PrintScreen", "Pause",
+    "Keypad0", "Keypad1", "Keypad2", "Keypad3", "Keypad4", "Keypad5", "Keypad6", "Keypad7", "Keypad8",
+    "Keypad9", "KeypadDecimal", "KeypadDivide", "KeypadMultiply", "KeypadSubtract", "KeypadAdd",
+    "KeypadEnter", "KeypadEqual", "AppBack", "AppForward", "Oem102",
+};
+static_assert(kKeyNames.size() == kKeyCount);
+
 }  // namespace detail
+
+inline const char* KeyName(Key key) {
+    const auto index = static_cast<std::size_t>(key);
+    return index < kKeyCount ? detail::kKeyNames[index] : "";
+}
 
 #if IMGUI_VERSION_NUM < 18700
 // ---- Dear ImGui 1.86: platform key codes, io.KeysDown[], direct io writes.
 
+// Every code is below 512: 1.86 asserts on a larger one.
+inline constexpr bool KeyHasOwnCode(Key key) { return key != Key::KeypadEnter; }
 inline bool IsKeyPressed(Key key, bool repeat) {
-    return ImGui::IsKeyPressed(detail::Win32KeyCode(key), repeat);
+    return KeyHasOwnCode(key) && ImGui::IsKeyPressed(detail::Win32KeyCode(key), repeat);
 }
-inline bool IsKeyDown(Key key) { return ImGui::IsKeyDown(detail::Win32KeyCode(key)); }
+inline bool IsKeyDown(Key key) {
+    return KeyHasOwnCode(key) && ImGui::IsKeyDown(detail::Win32KeyCode(key));
+}
 
 inline void WantCaptureKeyboard(bool want) { ImGui::CaptureKeyboardFromApp(want); }
 inline void WantCaptureMouse(bool want) { ImGui::CaptureMouseFromApp(want); }
@@ -223,7 +448,8 @@ inline bool BeginChild(const char* id, const ImVec2& size, bool border, ImGuiWin
 }
 
 inline float FontOwnSize(const ImFont* font) { return font->FontSize; }
-inline void PushFontAtOwnSize(ImFont* font) { ImGui::PushFont(font); }
+inline void PushFontAtOwnSize(ImFont* font) { ImGui::PushFont(font != nullptr ? font : ImGui::GetFont()); }
+inline void PushFontAtSize(ImFont* font, float /*size*/) { ImGui::PushFont(font); }
 
 inline void ConfigureHeadlessContext(ImGuiIO& io) {
     // The same legacy key map as the 1.86 Win32 backend, so the library's own
@@ -252,11 +478,15 @@ inline void ConfigureHeadlessContext(ImGuiIO& io) {
 
 inline void PostKey(Key key, bool down) {
     ImGuiIO& io = ImGui::GetIO();
+    if (!KeyHasOwnCode(key)) {
+        return;  // its code is another key's; posting it would overwrite that key's state
+    }
     io.KeysDown[detail::Win32KeyCode(key)] = down;
     auto held = [&io](Key k) { return io.KeysDown[detail::Win32KeyCode(k)]; };
     io.KeyCtrl = held(Key::LeftCtrl) || held(Key::RightCtrl);
     io.KeyShift = held(Key::LeftShift) || held(Key::RightShift);
     io.KeyAlt = held(Key::LeftAlt) || held(Key::RightAlt);
+    io.KeySuper = held(Key::LeftSuper) || held(Key::RightSuper);
 }
 inline void PostMousePosition(ImVec2 position) { ImGui::GetIO().MousePos = position; }
 inline void PostMouseButton(int button, bool down) { ImGui::GetIO().MouseDown[button] = down; }
@@ -272,26 +502,16 @@ inline void ScaleMouseInput(ImVec2 scale) {
 #else
 // ---- Current releases: named keys, queued input events, renamed calls.
 
-namespace detail {
-inline constexpr std::array<ImGuiKey, kKeyCount> kNamedKeys = {
-    ImGuiKey_Tab, ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow,
-    ImGuiKey_DownArrow, ImGuiKey_PageUp, ImGuiKey_PageDown, ImGuiKey_Home, ImGuiKey_End,
-    ImGuiKey_Insert, ImGuiKey_Delete, ImGuiKey_Backspace, ImGuiKey_Space, ImGuiKey_Enter,
-    ImGuiKey_Escape,
-    ImGuiKey_A, ImGuiKey_B, ImGuiKey_C, ImGuiKey_D, ImGuiKey_E, ImGuiKey_F, ImGuiKey_G,
-    ImGuiKey_H, ImGuiKey_I, ImGuiKey_J, ImGuiKey_K, ImGuiKey_L, ImGuiKey_M, ImGuiKey_N,
-    ImGuiKey_O, ImGuiKey_P, ImGuiKey_Q, ImGuiKey_R, ImGuiKey_S, ImGuiKey_T, ImGuiKey_U,
-    ImGuiKey_V, ImGuiKey_W, ImGuiKey_X, ImGuiKey_Y, ImGuiKey_Z,
-    ImGuiKey_F1, ImGuiKey_F2, ImGuiKey_F3, ImGuiKey_F4, ImGuiKey_F5, ImGuiKey_F6,
-    ImGuiKey_F7, ImGuiKey_F8, ImGuiKey_F9, ImGuiKey_F10, ImGuiKey_F11, ImGuiKey_F12,
-    ImGuiKey_LeftCtrl, ImGuiKey_RightCtrl, ImGuiKey_LeftShift, ImGuiKey_RightShift,
-    ImGuiKey_LeftAlt, ImGuiKey_RightAlt,
-};
-static_assert(kNamedKeys.size() == kKeyCount);
+// The full keyboard list (keypad Equal, AppBack/AppForward, Oem102) is the
+// one of the 1.92 releases.
+static_assert(IMGUI_VERSION_NUM >= 19200, "the key list needs Dear ImGui 1.92 or later");
+static_assert(ImGuiKey_Oem102 - ImGuiKey_Tab + 1 == static_cast<int>(kKeyCount));
 
-inline ImGuiKey NamedKey(Key key) { return kNamedKeys[static_cast<std::size_t>(key)]; }
+namespace detail {
+inline ImGuiKey NamedKey(Key key) { return static_cast<ImGuiKey>(ImGuiKey_Tab + static_cast<int>(key)); }
 }  // namespace detail
 
+inline constexpr bool KeyHasOwnCode(Key) { return true; }
 inline bool IsKeyPressed(Key key, bool repeat) {
     return ImGui::IsKeyPressed(detail::NamedKey(key), repeat);
 }
@@ -333,14 +553,16 @@ inline bool BeginChild(const char* id, const ImVec2& size, bool border, ImGuiWin
 inline float FontOwnSize(const ImFont* font) { return font->LegacySize; }
 inline void PushFontAtOwnSize(ImFont* font) {
     if (font == nullptr) {
-        const ImGuiIO& io = ImGui::GetIO();
-        font = io.FontDefault ? io.FontDefault : io.Fonts->Fonts[0];
+        ImGui::PushFont(ImGui::GetFont(), ImGui::GetFontSize());
+        return;
     }
     ImGui::PushFont(font, font->LegacySize);
 }
+inline void PushFontAtSize(ImFont* font, float size) { ImGui::PushFont(font, size); }
 #else
 inline float FontOwnSize(const ImFont* font) { return font->FontSize; }
-inline void PushFontAtOwnSize(ImFont* font) { ImGui::PushFont(font); }
+inline void PushFontAtOwnSize(ImFont* font) { ImGui::PushFont(font != nullptr ? font : ImGui::GetFont()); }
+inline void PushFontAtSize(ImFont* font, float /*size*/) { ImGui::PushFont(font); }
 #endif
 
 inline void ConfigureHeadlessContext(ImGuiIO& io) {
@@ -359,14 +581,16 @@ inline void PostKey(Key key, bool down) {
     io.AddKeyEvent(detail::NamedKey(key), down);
     // Modifier state is its own key event (ImGuiKey_ModXxx before 1.89).
 #if IMGUI_VERSION_NUM >= 18900
-    const ImGuiKey ctrl = ImGuiMod_Ctrl, shift = ImGuiMod_Shift, alt = ImGuiMod_Alt;
+    const ImGuiKey ctrl = ImGuiMod_Ctrl, shift = ImGuiMod_Shift, alt = ImGuiMod_Alt, super = ImGuiMod_Super;
 #else
-    const ImGuiKey ctrl = ImGuiKey_ModCtrl, shift = ImGuiKey_ModShift, alt = ImGuiKey_ModAlt;
+    const ImGuiKey ctrl = ImGuiKey_ModCtrl, shift = ImGuiKey_ModShift, alt = ImGuiKey_ModAlt,
+                   super = ImGuiKey_ModSuper;
 #endif
     switch (key) {
     case Key::LeftCtrl: case Key::RightCtrl: io.AddKeyEvent(ctrl, down); break;
     case Key::LeftShift: case Key::RightShift: io.AddKeyEvent(shift, down); break;
     case Key::LeftAlt: case Key::RightAlt: io.AddKeyEvent(alt, down); break;
+    case Key::LeftSuper: case Key::RightSuper: io.AddKeyEvent(super, down); break;
     default: break;
     }
 }

@@ -239,6 +239,9 @@ void Dispatch(const Message& message) {
     case MessageKind::MouseButtonDown:
         event.kind = WindowEventKind::MouseButtonDown;
         event.button = message.key;
+        if (message.key == 0) {
+            TheState().view.leftPressedSinceQuery = true;
+        }
         break;
     case MessageKind::Resize:
         event.kind = WindowEventKind::Resized;
@@ -482,6 +485,18 @@ void PostClose() {
     Message message;
     message.kind = MessageKind::Close;
     TheState().queue.push_back(message);
+}
+
+bool TakeLeftButtonPress() {
+    const bool pressed = TheState().view.leftPressedSinceQuery;
+    TheState().view.leftPressedSinceQuery = false;
+    return pressed;
+}
+
+void Minimize() {
+    if (TheState().window != nullptr) {
+        TheState().view.window.minimized = true;
+    }
 }
 
 void SetKeyHeld(int key, bool held) {

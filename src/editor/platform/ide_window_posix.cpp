@@ -291,6 +291,22 @@ std::string CurrentFolderUtf8() {
     return error ? std::string() : folder.string();
 }
 
+bool LeftButtonPressedSinceLastQuery() {
+    return headless_window::TakeLeftButtonPress();
+}
+
+void MinimizeWindow(HWND window) {
+    if (IsOurWindow(window)) {
+        headless_window::Minimize();
+    }
+}
+
+void PostCloseRequest(HWND window) {
+    if (IsOurWindow(window)) {
+        headless_window::PostClose();
+    }
+}
+
 namespace headless_window {
 
 void SetDpiScale(float scale) {

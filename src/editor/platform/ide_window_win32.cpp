@@ -258,6 +258,18 @@ float WindowDpiScale(HWND window) {
     return static_cast<float>(dpi) / 96.0f;
 }
 
+bool LeftButtonPressedSinceLastQuery() {
+    return (GetAsyncKeyState(VK_LBUTTON) & 1) != 0;
+}
+
+void MinimizeWindow(HWND window) {
+    ShowWindow(window, SW_MINIMIZE);
+}
+
+void PostCloseRequest(HWND window) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
 void SleepMilliseconds(int milliseconds) {
     Sleep(static_cast<DWORD>(milliseconds));
 }

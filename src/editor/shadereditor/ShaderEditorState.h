@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/codeeditor/CodeEditor.h"
+#include "editor/shadereditor/EditedItem.h"
 
 #include <array>
 #include <string>
@@ -39,4 +40,12 @@ struct CodeEditors {
     CodeEditor snippet;    // "##SnippetCodeEditor"
     CodeEditor tutorial;   // "##TutCodeEditor"
     CodeEditor ubershader; // "##UbershaderSource"
+};
+
+// What the Shader Editor's code view remembers between frames: the selection
+// it last saw (a change reloads the view when the window is idle) and the
+// open state of the "Available Uniforms" header.
+struct ShaderEditorView {
+    EditorSelection lastSelection{0, -1, -1, -1, -1};
+    bool uniformsOpen = false;
 };

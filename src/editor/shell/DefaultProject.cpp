@@ -9,7 +9,7 @@ void QuorvalinIDE::AddDefaultScene() {
     std::string name = "Hello World";
     std::string code = ScenePresetSource("hello_world");
     if (code.empty()) {
-        const std::vector<PresetEntry> presets = ScenePresets();
+        const std::vector<PresetEntry>& presets = ScenePresets();
         if (!presets.empty()) {
             name = presets.front().displayName;
             code = presets.front().source;

@@ -44,8 +44,12 @@ int RunMainLoop(QuorvalinApp& app) {
         const std::int64_t now = platform::PerformanceCounterTicks();
         const float deltaSeconds = static_cast<float>(static_cast<double>(now - previous) / frequency);
         previous = now;
+        // A pending adapter switch takes the whole turn: no frame is drawn.
+        const bool switching = app.switchRequested;
         app.UpdateFrame(deltaSeconds);
-        app.RenderFrame();
+        if (!switching) {
+            app.RenderFrame();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "editor/buildui/BuildUiState.h"
 #include "editor/shadereditor/ShaderEditorState.h"
+#include "editor/shell/AdapterSwitch.h"
 #include "editor/shell/AboutWindow.h"
 #include "editor/shell/IdeShellState.h"
 #include "editor/shell/ThemeColors.h"
@@ -53,14 +54,20 @@ public:
     void PopCodeFont();
     float NumericFieldWidth(float width);
     // Dock layout and mode panels (shell/DockLayout.cpp).
+    void BuildDefaultDockLayout(int mode);
+    void DrawModeLayout();
     void DrawDemoLayout();
     void DrawSceneLayout();
     void DrawPostFxLayout();
     void SetFrameDelta(float seconds) { frameDelta_ = seconds; }
+    // The menu font's own size, or the current font's without one.
+    float MenuFontSize() const;
 
     // [SECTION] Menu and title bar (shell/MainMenu.cpp) ----------------------------
     void DrawMainMenuBar();
-    void DrawTitleBar();
+    void DrawTitleBar();  // shell/TitleBar.cpp
+    // Where the menu bar last put the VSync checkbox (screen x).
+    float VsyncCheckboxX() const { return vsyncCheckboxX_; }
 
     // [SECTION] Workspace (shell/Workspace.cpp) -------------------------------------
     void ResolveWorkspaceFolder();
@@ -93,6 +100,8 @@ public:
 
     // [SECTION] Adapter switch (shell/AdapterSwitch.cpp) -----------------------------
     void DrawDeviceMenu();
+    ProjectStateSnapshot CaptureProjectState() const;
+    void RestoreProjectState(const ProjectStateSnapshot& snapshot);
 
     // [SECTION] Project actions (shell/ProjectActions.cpp, shell/DefaultProject.cpp) --
     void NewProject();
@@ -105,12 +114,26 @@ public:
     void InitDefaultTrack();
 
     // [SECTION] Code editors and snippets (subsystem 4) -------------------------------
-    void ConfigureCodeEditors();
+    void ConfigureCodeEditors();  // shadereditor/ShaderEditorPanel.cpp
     void LoadSnippets();
-    ImFont* CodeFontForStep(int step);
+    // The Shader Editor and Diagnostics windows (shadereditor/ShaderEditorPanel.cpp,
+    // DiagnosticsPanel.cpp, FindReplaceBar.cpp, EditorStyleControls.cpp).
     void DrawShaderEditor();
-    void DrawShaderCodeEditor();
+    void DrawShaderCodeEditor(bool focused, bool keyboardOff);
+    void DrawAvailableUniforms();
+    void DrawCompiledSize();
     void DrawDiagnostics();
+    void DrawFindReplaceBar();
+    void DrawEditorStyleControls();
+    ImFont* CodeFontForStep(int step) const;
+    // The item the Shader Editor edits, and making `text` its code and the
+    // editor text (needs-compile set). The status becomes Dirty when `dirty`
+    // is set or the text differs from the last compiled text.
+    EditedItem EditedShaderItem();
+    void ApplyEditedText(const std::string& text, bool dirty);
+    // The Compile action (shadereditor/ShaderEditorCompile.cpp).
+    void CompileEditedItem();
+    bool CompileEditedComputeEffect(ComputeEffect& effect, std::vector<EditorDiagnostic>& messages);
     void DrawSnippets();
 
     // [SECTION] Workbench (subsystem 5) -----------------------------------------------
@@ -191,11 +214,20 @@ public:
     VideoExportState videoExport;           // 26
     std::vector<ComRef<ID3D12Pageable>> deferredReleases;
     SceneDeclarations sceneDeclarations;    // channel shapes each live scene pipeline was compiled with
+    ShaderEditorView shaderEditorView;  // what the Shader Editor's code view last saw
 
 private:
+    void HandleShortcuts();
+    void RecordKeyHistory();
+    void DrawStatsAndFlash();
     void SaveAndRelease();  // the four steps ShutdownUi and the destructor share
     float frameDelta_ = 1.0f / 60.0f;
+    float vsyncCheckboxX_ = 0.0f;
 };
+
+// Replaces the alpha of the editor's background colour (palette slot 12) with
+// `alpha`, saturated to [0, 1]; the other slots are left alone.
+void SetEditorBackgroundAlpha(float alpha, CodeEditor& editor);
 
 // The application root: the folder of `executable`, or `currentFolder` when
 // the path is empty or 260 characters or longer.

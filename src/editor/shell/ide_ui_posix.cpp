@@ -1,13 +1,20 @@
 // ide_ui_posix.cpp: the IDE's interface backends on the Linux build: a
 // headless context fed from the window messages and the headless window's
-// key state, drawing nothing.
+// key state, drawing nothing. With QUORVALIN_HEADLESS_UI_TRACE set to a
+// file, each frame whose top-level windows or their rectangles changed
+// appends "frame <n>" and one "window <x> <y> <w> <h> <name>" line per
+// visible window in display order, back to front.
 #include "IdeUiBackend.h"
 
+#include "platform/Environment.h"
 #include "platform/ImGuiCompat.h"
 #include "platform/Window.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -102,7 +109,64 @@ void BeginIdeUiBackendFrame(HWND window, float deltaSeconds) {
     input.buttons.clear();
 }
 
-void RenderIdeUiDrawData(ID3D12GraphicsCommandList*) {}
+namespace {
+
+struct UiTrace {
+    bool checked = false;
+    std::string file;
+    std::uint64_t frames = 0;
+    std::vector<std::string> lastWindows;
+};
+
+UiTrace& Trace() {
+    static UiTrace trace;
+    return trace;
+}
+
+// The visible top-level windows of the frame just rendered, back to front.
+std::vector<std::string> VisibleWindows() {
+    std::vector<std::string> lines;
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    for (const ImGuiWindow* window : context.Windows) {
+        if (!window->Active || window->Hidden || (window->Flags & ImGuiWindowFlags_ChildWindow) != 0) {
+            continue;
+        }
+        char line[64];
+        std::snprintf(line, sizeof line, "window %g %g %g %g ", static_cast<double>(window->Pos.x),
+                      static_cast<double>(window->Pos.y), static_cast<double>(window->Size.x),
+                      static_cast<double>(window->Size.y));
+        lines.push_back(line + std::string(window->Name));
+    }
+    return lines;
+}
+
+void TraceFrame() {
+    UiTrace& trace = Trace();
+    if (!trace.checked) {
+        trace.checked = true;
+        trace.file = platform::EnvironmentValue("QUORVALIN_HEADLESS_UI_TRACE").value_or("");
+    }
+    ++trace.frames;
+    if (trace.file.empty() || ImGui::GetCurrentContext() == nullptr) {
+        return;
+    }
+    std::vector<std::string> windows = VisibleWindows();
+    if (windows == trace.lastWindows) {
+        return;
+    }
+    std::ofstream out(trace.file, std::ios::binary | std::ios::app);
+    out << "frame " << trace.frames << '\n';
+    for (const std::string& line : windows) {
+        out << line << '\n';
+    }
+    trace.lastWindows = std::move(windows);
+}
+
+}  // namespace
+
+void RenderIdeUiDrawData(ID3D12GraphicsCommandList*) {
+    TraceFrame();
+}
 
 bool ForwardMessageToUi(HWND, unsigned message, platform::MessageWParam wParam, platform::MessageLParam lParam) {
     PendingInput& input = Pending();

@@ -4,7 +4,7 @@
 #include "IdeTestSupport.h"
 
 #include "core/PathText.h"
-#include "editor/shadereditor/PresetLibraryStandin.h"
+#include "editor/shadereditor/PresetLibrary.h"
 #include "editor/shell/IdeFonts.h"
 #include "graphics/CommandContext.h"
 #include "graphics/GpuDevice.h"
@@ -37,8 +37,12 @@ TEST(IdeObject, StartsWithTheDefaultsOfANewProject) {
     EXPECT_EQ(ide.tutorials.previewWidth, 512u);
     EXPECT_EQ(ide.build.buildTarget, 1);
     EXPECT_EQ(ide.build.buildSizeTarget, 1);
+    // The shipped hello_world preset, seeded into the new workspace.
     ASSERT_EQ(ide.content.scenes.size(), 1u);
-    EXPECT_EQ(ide.content.scenes[0].name, "Empty Scene");
+    EXPECT_EQ(ide.content.scenes[0].name, "Hello World");
+    EXPECT_EQ(ide.content.scenes[0].code,
+              ReadFile(folders.Path("workspace") / "presets" / "scenes" / "hello_world.hlsl"));
+    EXPECT_FALSE(ide.content.scenes[0].code.empty());
     EXPECT_EQ(ide.content.selectedScene, 0);
     EXPECT_EQ(ide.content.track.name, "Main Track");
     EXPECT_EQ(ide.content.track.bpm, 120.0f);
@@ -55,6 +59,7 @@ TEST(IdeObject, StartsWithTheDefaultsOfANewProject) {
 
 TEST(IdeObject, TheDefaultSceneComesFromTheScenePresets) {
     IdeFolders folders;
+    QuorvalinIDE ide;
     struct Case {
         std::vector<PresetEntry> presets;
         const char* name;
@@ -66,15 +71,17 @@ TEST(IdeObject, TheDefaultSceneComesFromTheScenePresets) {
         {{{"Blank", "", "", "blank"}, {"Plasma", "p()", "", "plasma"}}, "Empty Scene", ""},
         {{}, "Empty Scene", ""},
     };
+    std::vector<PresetEntry>& scenePresets = ThePresetLibrary().Category(PresetLibrary::kScenes).entries;
     for (const Case& c : cases) {
-        preset_standin::SetScenePresets(c.presets);
-        QuorvalinIDE ide;
+        scenePresets = c.presets;
+        ide.content.scenes.clear();
+        ide.AddDefaultScene();
         ASSERT_EQ(ide.content.scenes.size(), 1u);
         EXPECT_EQ(ide.content.scenes[0].name, c.name);
         EXPECT_EQ(ide.content.scenes[0].code, c.code);
         EXPECT_EQ(ide.editorState.editorText, c.code);
     }
-    preset_standin::SetScenePresets({});
+    scenePresets.clear();
 }
 
 TEST(IdeObject, TrackEntriesAreFoundOrAppended) {
@@ -133,7 +140,6 @@ TEST(Workspace, TheChooserRemembersAChoiceAndReloadsWhatDependsOnIt) {
     IdeFolders folders;
     QuorvalinIDE ide;
     const int reloads = TheAboutAssets().reloadCount;
-    const std::size_t rootCalls = preset_standin::Calls().roots.size();
 
     platform::headless_dialogs::SetAnswers("");
     ide.ChooseWorkspaceFolder();  // cancelled: nothing changes
@@ -155,7 +161,10 @@ TEST(Workspace, TheChooserRemembersAChoiceAndReloadsWhatDependsOnIt) {
         EXPECT_EQ(ide.console.lines.back(), "[workspace] Active workspace set to " + chosen.string());
     }
     EXPECT_EQ(TheAboutAssets().reloadCount, reloads + 2);
-    EXPECT_EQ(preset_standin::Calls().roots.size(), rootCalls + 2);
+    // The preset library moved with the workspace: its folders are seeded there.
+    EXPECT_TRUE(fs::is_regular_file(chosen / "presets" / "scenes" / "hello_world.hlsl"));
+    EXPECT_EQ(PresetCategoryFolder(ThePresetLibrary().Category(PresetLibrary::kScenes)),
+              chosen / "presets" / "scenes");
     EXPECT_EQ(ide.console.lines.size(), 2u);
 }
 

@@ -4,6 +4,7 @@
 // on them.
 #pragma once
 
+#include "editor/shadereditor/PresetLibrary.h"
 #include "editor/shell/QuorvalinApp.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "graphics/headless/HeadlessRuntime.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace ide_testing {
@@ -27,6 +29,13 @@ public:
         platform::headless_dialogs::SetAnswers("");
         platform::headless_window::SetDpiScale(1.0f);
         headless::Reset();
+        // Every preset rescan request of the test program comes a second
+        // after the one before, so each IDE object and workspace change scans
+        // its own folders.
+        ThePresetLibrary().SetClock([] {
+            static std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+            return now += std::chrono::seconds(1);
+        });
     }
     fs::path Path(const char* name) const { return folder_ / name; }
     fs::path SettingsFile() const { return folder_ / "appdata" / "Quorvalin" / "ui_settings.json"; }

@@ -1,0 +1,63 @@
+// The built IDE, run from a copy of its program folder on a temporary
+// workspace, seeds the workspace's four preset folders from its own
+// editor_assets, and leaves a user's edited preset alone on the next start.
+#include "support/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using process_testing::ProgramRun;
+using process_testing::RunProgram;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+TEST(PresetSeedingEndToEnd, ARunSeedsTheFourPresetFoldersAndKeepsTheUsersEdits) {
+    TempFolder folder;
+    const fs::path built = fs::path(QUORVALIN_IDE_BINARY).parent_path();
+    const fs::path program = folder / "program";
+    const fs::path scratch = folder / "scratch";
+    const fs::path workspace = folder / "workspace";
+    fs::create_directories(program);
+    fs::copy_file(QUORVALIN_IDE_BINARY, program / "QuorvalinIIDE");
+    fs::copy(built / "editor_assets", program / "editor_assets", fs::copy_options::recursive);
+    for (const char* file : {"libdxcompiler.so", "dxcompiler_worker"}) {
+        if (fs::exists(built / file)) {
+            fs::copy_file(built / file, program / file);
+        }
+    }
+    const std::map<std::string, std::string> environment = {
+        {"HOME", (scratch / "home").string()},
+        {"USERPROFILE", (scratch / "home").string()},
+        {"APPDATA", (scratch / "appdata").string()},
+        {"QUORVALIN_HEADLESS_REGISTRY", (scratch / "registry").string()},
+        {"QUORVALIN_HEADLESS_SCRIPT", "30:close"},
+        {"QUORVALIN_WORKSPACE", workspace.string()},
+        {"QUORVALIN_HEADLESS_DIALOGS", ""},
+        {"QUORVALIN_HEADLESS_MACHINE", ""},
+    };
+
+    ProgramRun run = RunProgram(program / "QuorvalinIIDE", {}, scratch, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const fs::path presets = workspace / "presets";
+    for (const char* file : {"scenes/hello_world.hlsl", "postfx/vignette.hlsl", "compute/invert.hlsl",
+                             "transitions/crossfade.hlsl", "transitions/dip_to_black.hlsl",
+                             "transitions/fade_out.hlsl", "transitions/fade_in.hlsl", "transitions/glitch.hlsl",
+                             "transitions/pixelate.hlsl"}) {
+        EXPECT_EQ(ReadFile(presets / file), ReadFile(program / "editor_assets" / "presets" / file)) << file;
+    }
+
+    WriteFile(presets / "postfx" / "vignette.hlsl", "// my own vignette\n");
+    fs::remove(presets / "compute" / "invert.hlsl");
+    run = RunProgram(program / "QuorvalinIIDE", {}, scratch, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(presets / "postfx" / "vignette.hlsl"), "// my own vignette\n");
+    EXPECT_EQ(ReadFile(presets / "compute" / "invert.hlsl"),
+              ReadFile(program / "editor_assets" / "presets" / "compute" / "invert.hlsl"));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The built IDE's interface frame as a user meets it: Alt+V from the
+// keyboard changes the presents' sync interval, Alt+W and Alt+F change what
+// the headless interface trace shows, and the title bar's close and
+// minimise buttons answer a click at their centres.
+#include "editor/shell/DockPlan.h"
+#include "support/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using process_testing::ProgramRun;
+using process_testing::RunProgram;
+using process_testing::SplitLines;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using Lines = std::vector<std::string>;
+
+struct TracedWindow {
+    float x = 0, y = 0, w = 0, h = 0;
+    std::string name;
+};
+using TraceFrame = std::vector<TracedWindow>;
+
+class IdeFrameEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path built = fs::path(QUORVALIN_IDE_BINARY).parent_path();
+        fs::create_directories(program_);
+        fs::copy_file(QUORVALIN_IDE_BINARY, program_ / "QuorvalinIIDE");
+        fs::copy(built / "editor_assets", program_ / "editor_assets", fs::copy_options::recursive);
+        for (const char* file : {"libdxcompiler.so", "dxcompiler_worker"}) {
+            if (fs::exists(built / file)) {
+                fs::copy_file(built / file, program_ / file);
+            }
+        }
+    }
+
+    ProgramRun Run(const std::string& script) {
+        const std::map<std::string, std::string> environment = {
+            {"HOME", (scratch_ / "home").string()},
+            {"USERPROFILE", (scratch_ / "home").string()},
+            {"APPDATA", (scratch_ / "appdata").string()},
+            {"QUORVALIN_HEADLESS_REGISTRY", (scratch_ / "registry").string()},
+            {"QUORVALIN_HEADLESS_SCRIPT", script},
+            {"QUORVALIN_WORKSPACE", (scratch_ / "workspace").string()},
+            {"QUORVALIN_HEADLESS_DIALOGS", ""},
+            {"QUORVALIN_HEADLESS_MACHINE", ""},
+            {"QUORVALIN_HEADLESS_UI_TRACE", UiTraceFile().string()},
+        };
+        return RunProgram(program_ / "QuorvalinIIDE", {}, scratch_, environment);
+    }
+
+    fs::path UiTraceFile() const { return folder_ / "ui_trace.txt"; }
+
+    // The frames of the interface trace, in order.
+    std::vector<TraceFrame> UiTrace() const {
+        std::vector<TraceFrame> frames;
+        for (const std::string& line : SplitLines(ReadFile(UiTraceFile()))) {
+            if (line.starts_with("frame ")) {
+                frames.emplace_back();
+            } else if (line.starts_with("window ") && !frames.empty()) {
+                std::istringstream fields(line.substr(7));
+                TracedWindow window;
+                fields >> window.x >> window.y >> window.w >> window.h;
+                std::getline(fields >> std::ws, window.name);
+                frames.back().push_back(window);
+            }
+        }
+        return frames;
+    }
+
+    static const TracedWindow* Find(const TraceFrame& frame, const std::string& name) {
+        for (const TracedWindow& window : frame) {
+            if (window.name == name) return &window;
+        }
+        return nullptr;
+    }
+
+    static Lines Presents(const ProgramRun& run) {
+        Lines presents;
+        for (const std::string& line : SplitLines(run.trace)) {
+            if (line.starts_with("present ")) presents.push_back(line);
+        }
+        return presents;
+    }
+
+    TempFolder folder_;
+    fs::path program_ = folder_ / "program";
+    fs::path scratch_ = folder_ / "scratch";
+};
+
+TEST_F(IdeFrameEndToEnd, AltVTurnsVerticalSyncOffFromTheNextFrame) {
+    const ProgramRun run = Run("30:syskey=v;60:close");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const Lines presents = Presents(run);
+    ASSERT_EQ(presents.size(), 60u);
+    for (std::size_t i = 0; i < presents.size(); ++i) {
+        const std::string expected = "present " + std::to_string(i + 1);
+        if (i + 1 <= 30) {
+            EXPECT_EQ(presents[i], expected + " sync=1");
+        } else if (i + 1 >= 32) {
+            EXPECT_EQ(presents[i], expected + " sync=0");
+        }
+    }
+}
+
+TEST_F(IdeFrameEndToEnd, AltWShowsTheSceneWindowsAtTheirPlannedRectangles) {
+    const ProgramRun run = Run("10:syskey=w;30:close");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<TraceFrame> frames = UiTrace();
+    ASSERT_FALSE(frames.empty());
+    const TraceFrame& last = frames.back();
+    const TracedWindow* host = Find(last, "MainDockspace");
+    const TracedWindow* transport = Find(last, "Transport");
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(transport, nullptr);
+    EXPECT_EQ(last.front().name, "MainDockspace");  // behind everything
+    const Quorvalin::DockRect region{transport->x, transport->y, transport->w, host->y + host->h - transport->y};
+    for (const Quorvalin::PlacedWindow& placed :
+         Quorvalin::PlaceDockPlan(Quorvalin::DockPlanForMode(1), region)) {
+        const TracedWindow* window = Find(last, placed.title);
+        ASSERT_NE(window, nullptr) << placed.title;
+        EXPECT_EQ((Quorvalin::DockRect{window->x, window->y, window->w, window->h}), placed.rect) << placed.title;
+    }
+    EXPECT_EQ(Find(last, "Demo: Playlist"), nullptr);
+}
+
+TEST_F(IdeFrameEndToEnd, AltFLeavesOnlyTheHostTheFullScreenPreviewAndTheTransport) {
+    const ProgramRun run = Run("10:syskey=f;30:close");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<TraceFrame> frames = UiTrace();
+    ASSERT_FALSE(frames.empty());
+    Lines names;
+    for (const TracedWindow& window : frames.back()) {
+        names.push_back(window.name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Lines{"##PreviewFullscreen", "MainDockspace", "Transport"}));
+}
+
+TEST_F(IdeFrameEndToEnd, TheCloseButtonEndsTheIdeWithItsSettingsWritten) {
+    // The close button's centre: band 22 or 23 pixels high (a 12 or 13 pixel
+    // menu font), buttons 14 or 15 pixels square, 3 pixels from the right.
+    const ProgramRun run = Run("20:move=1909,11;21:click=left;200:close");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const Lines presents = Presents(run);
+    EXPECT_GE(presents.size(), 21u);
+    EXPECT_LT(presents.size(), 30u);
+    const std::string settings = ReadFile(scratch_ / "appdata" / "Quorvalin" / "ui_settings.json");
+    EXPECT_NE(settings.find("\n  \"theme\": {"), std::string::npos);
+}
+
+TEST_F(IdeFrameEndToEnd, AfterMinimiseTheFramesGoOn) {
+    const ProgramRun run = Run("20:move=1891,11;21:click=left;60:close");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Presents(run).size(), 60u);
+}
+
+}  // namespace
