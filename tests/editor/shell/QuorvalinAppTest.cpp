@@ -257,6 +257,7 @@ TEST_F(RunningApp, AKeyOrClickFromTheWindowIsDownForOneFrameAndHeldKeysStayDown)
 }
 
 TEST_F(RunningApp, ObjectsReleasedDuringAFrameLiveUntilItsGpuWorkIsDone) {
+    app->RenderFrame();  // the preview's targets exist from the first frame on
     ComRef<ID3D12Resource> texture;
     const std::uint8_t pixel[4] = {1, 2, 3, 4};
     app->ide->CreateTextureFromPixels(pixel, 1, 1, 4, texture);
