@@ -123,13 +123,15 @@ TEST(CompileEditedItem, PostEffectWorkingCopies) {
     EXPECT_EQ(ide.postFxDrafts.passes[1].lastCompiledSource, "blur2()");
     EXPECT_FALSE(ide.postFxDrafts.passes[1].needsCompile);
 
-    // Everything compiles now; Blur is compiled again only because it has no
-    // pipeline state in this headless run.
+    // Everything compiles now; Blur kept its pipeline state, so only the
+    // source scene and Glow are compiled again.
     fixture.compiler->answer = [](const CompileCall&) { return Compiled(64); };
     fixture.compiler->calls.clear();
     ide.CompileEditedItem();
     ExpectOutcome(ide, {3, {}, false, true}, "all compile");
-    EXPECT_EQ(fixture.compiler->calls.size(), 3u);
+    ASSERT_EQ(fixture.compiler->calls.size(), 2u);
+    EXPECT_EQ(fixture.compiler->calls[0].code, "scene()");
+    EXPECT_EQ(fixture.compiler->calls[1].code, "glow()");
 }
 
 TEST(CompileEditedItem, ComputeWorkingCopies) {
