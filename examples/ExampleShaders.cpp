@@ -7,18 +7,22 @@
 //
 // It compiles with the platform's shader compiler (DXIL on Windows, the
 // Linux stand-in's bytecode on Linux), so the blobs are never checked in.
-// It builds no pack and touches no other file.
+// With --dxbc it compiles the same texts with D3DCompile at shader model 5.0
+// instead (vs_5_0, ps_5_0): DXBC on Windows, for drivers without DXIL such as
+// Wine's. It builds no pack and touches no other file.
 //
-// Usage: quorvalin_example_shaders <project.json> <output folder>
+// Usage: quorvalin_example_shaders [--dxbc] <project.json> <output folder>
 #include "core/FileBytes.h"
 #include "core/PathText.h"
 #include "core/Serializer.h"
+#include "platform/D3DCompilerApi.h"
 #include "platform/FileSystem.h"
 #include "runtime/ProjectFromText.h"
 #include "shader/DxcContext.h"
 #include "shader/ShaderSource.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -28,9 +32,59 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Compile(DxcContext& compiler, const std::string& source, const char* entry, const char* profile,
+// The compiler the blobs come from: the platform's DXC, or D3DCompile at
+// shader model 5.0 (profiles "xs_6_0" read as "xs_5_0").
+class BlobCompiler {
+public:
+    explicit BlobCompiler(bool dxbc) : dxbc(dxbc) {}
+
+    bool Load() { return dxbc || dxc.Load(); }
+    void Unload() {
+        if (!dxbc) {
+            dxc.Unload();
+        }
+    }
+
+    CompileResult Compile(const std::string& source, const char* entry, const char* profile,
+                          const std::wstring& sourceName) {
+        if (!dxbc) {
+            return dxc.Compile(source, entry, profile, sourceName, true);
+        }
+        CompileResult result;
+        std::string target = profile;
+        if (target.size() > 3 && target.compare(target.size() - 3, 3, "6_0") == 0) {
+            target.replace(target.size() - 3, 3, "5_0");
+        }
+        const std::string name(sourceName.begin(), sourceName.end());  // the names here are ASCII
+        ComRef<ID3DBlob> code;
+        ComRef<ID3DBlob> errors;
+        const HRESULT hr = D3DCompile(source.data(), source.size(), name.c_str(), nullptr, nullptr, entry,
+                                      target.c_str(), D3DCOMPILE_ENABLE_STRICTNESS, 0, &code, &errors);
+        if (errors && errors->GetBufferSize() > 0) {
+            const char* text = static_cast<const char*>(errors->GetBufferPointer());
+            std::string message(text, strnlen(text, errors->GetBufferSize()));
+            while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+                message.pop_back();
+            }
+            result.diagnostics.push_back({});
+            result.diagnostics.back().message = message;
+        }
+        if (SUCCEEDED(hr) && code && code->GetBufferSize() > 0) {
+            const auto* bytes = static_cast<const std::uint8_t*>(code->GetBufferPointer());
+            result.bytecode.assign(bytes, bytes + code->GetBufferSize());
+            result.success = true;
+        }
+        return result;
+    }
+
+private:
+    bool dxbc;
+    DxcContext dxc;
+};
+
+bool Compile(BlobCompiler& compiler, const std::string& source, const char* entry, const char* profile,
              const std::wstring& sourceName, const fs::path& output) {
-    const CompileResult result = compiler.Compile(source, entry, profile, sourceName, true);
+    const CompileResult result = compiler.Compile(source, entry, profile, sourceName);
     if (!result.success) {
         std::fprintf(stderr, "example shaders: %s does not compile\n", PathToUtf8(output).c_str());
         for (const ShaderDiagnostic& diagnostic : result.diagnostics) {
@@ -64,9 +118,13 @@ bool BlobPath(const fs::path& folder, const std::string& stored, fs::path& path)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: quorvalin_example_shaders <project.json> <output folder>\n");
+    const bool dxbc = argc == 4 && std::strcmp(argv[1], "--dxbc") == 0;
+    if (argc != 3 && !dxbc) {
+        std::fprintf(stderr, "usage: quorvalin_example_shaders [--dxbc] <project.json> <output folder>\n");
         return 2;
+    }
+    if (dxbc) {
+        ++argv;
     }
     // The loader reads the code files and resolves blob paths against the
     // disk, where the blobs do not exist yet; the paths as stored come from
@@ -79,7 +137,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "example shaders: cannot load %s\n", argv[1]);
         return 1;
     }
-    DxcContext compiler;
+    BlobCompiler compiler(dxbc);
     if (!compiler.Load()) {
         std::fprintf(stderr, "example shaders: the shader compiler library did not load\n");
         return 1;

@@ -15,6 +15,8 @@ packages=(
     # Windows cross build
     g++-mingw-w64-x86-64
     xz-utils  # unpacks the Dear ImGui source package (scripts/fetch-imgui-source.sh)
+    # the Windows programs under Wine, in a Debian 13 root (scripts/wine-stage.sh)
+    debootstrap
 )
 
 sudo=()

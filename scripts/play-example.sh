@@ -5,26 +5,43 @@
 # transitions, named by their blobs (read from the headless runtime's trace).
 # The run is deterministic: a virtual clock of 0.05 s a frame and Escape
 # after 100 frames.
+#
+#   play-example.sh                      the Linux build's player beside the example
+#   play-example.sh <player> <blobs>     a built self-contained player (its
+#                                        libraries beside it); shaders named
+#                                        from the .cso files in <blobs>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/linux
 example=$build/examples/pulse
-if [ ! -x "$build/bin/QuorvalinPlayer" ] || [ ! -f "$example/assets/shaders/vertex.cso" ]; then
-    echo "play-example: build the Linux preset first (cmake --build --preset linux)" >&2
-    exit 1
-fi
-
 run=$(mktemp -d)
 trap 'rm -rf "$run"' EXIT
-cp -r "$example/project.json" "$example/shaders" "$example/assets" "$run/"
-cp "$build/bin/QuorvalinPlayer" "$run/"
 
-echo "play-example: QuorvalinPlayer --windowed --no-loop in a copy of $example"
+if [ $# -ge 2 ]; then
+    player=$(basename "$1")
+    blobs=$2
+    cp "$1" "$run/"
+    for library in "$(dirname "$1")"/libdxcompiler.so "$(dirname "$1")"/dxcompiler_worker; do
+        if [ -e "$library" ]; then cp "$library" "$run/"; fi
+    done
+    echo "play-example: $player --windowed --no-loop (self-contained)"
+else
+    if [ ! -x "$build/bin/QuorvalinPlayer" ] || [ ! -f "$example/assets/shaders/vertex.cso" ]; then
+        echo "play-example: build the Linux preset first (cmake --build --preset linux)" >&2
+        exit 1
+    fi
+    player=QuorvalinPlayer
+    blobs=$run/assets/shaders
+    cp -r "$example/project.json" "$example/shaders" "$example/assets" "$run/"
+    cp "$build/bin/QuorvalinPlayer" "$run/"
+    echo "play-example: QuorvalinPlayer --windowed --no-loop in a copy of $example"
+fi
+
 status=0
 (cd "$run" && TMPDIR="$run" XDG_RUNTIME_DIR="$run" QUORVALIN_HEADLESS_FRAME_STEP=0.05 \
     QUORVALIN_HEADLESS_SCRIPT="100:key=escape" QUORVALIN_HEADLESS_TRACE="$run/trace.txt" \
-    ./QuorvalinPlayer --windowed --no-loop) | sed 's/^/  player: /' || status=$?
+    "./$player" --windowed --no-loop) | sed 's/^/  player: /' || status=$?
 echo "play-example: exit code $status"
 
 # FNV-1a (64-bit) of a file, as the trace names pixel shaders.
@@ -38,7 +55,7 @@ fnv1a() {
 }
 
 names=""
-for blob in "$run"/assets/shaders/*.cso; do
+for blob in "$blobs"/*.cso; do
     names="$names $(fnv1a "$blob")=$(basename "$blob" .cso)"
 done
 

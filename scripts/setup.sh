@@ -9,4 +9,4 @@ scripts/fetch-imgui-source.sh  # Dear ImGui sources for the Windows cross build
 cmake --preset linux
 cmake --build --preset linux
 echo "setup: built into build/linux (programs in build/linux/bin)"
-scripts/play-example.sh  # plays the example project in the headless player
+scripts/build-example.sh  # builds the example with the build tool and plays it headless

@@ -6,6 +6,9 @@
 // "0.02") turns it into a virtual clock that stands still and moves on by
 // exactly that step at every reading; a frame loop that reads the counter once
 // per frame then sees that step as every frame's time. Read once per process.
+// The Windows build has the same virtual clock under QUORVALIN_FRAME_STEP
+// (off unless set), for runs whose per-scene checks must not depend on the
+// driver's stalls, such as the Wine stage.
 #pragma once
 
 #include <cstdint>

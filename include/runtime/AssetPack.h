@@ -26,6 +26,11 @@ public:
     // A reader of the given file instead (tests, tools).
     explicit AssetPack(std::filesystem::path executable) : executable_(std::move(executable)) {}
 
+    // Serves `bytes`, laid out as a packed file, instead of any file: the
+    // micro player hands the player's loader the pack it made from its own.
+    // The next Detect reads the new bytes.
+    void UseBytes(ByteVector bytes);
+
     // True when the executable ends with a pack whose index could be read
     // (possibly with no entries). Sets packed() as soon as the trailer is
     // valid, even when the index then cannot be read. A detection that found
@@ -53,4 +58,9 @@ private:
     bool packed_ = false;       // the executable ends with a valid trailer
     std::filesystem::path exePath_;
     std::map<std::string, PackEntry> index_;
+    std::optional<ByteVector> memory_;  // set: read these bytes, not a file
+
+    // `size` bytes from `offset` of the file or the memory; false when they
+    // run past its end or cannot be read.
+    bool ReadRange(std::uint64_t offset, std::uint64_t size, ByteVector& out) const;
 };

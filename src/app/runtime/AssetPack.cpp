@@ -15,6 +15,25 @@ AssetPack& AssetPack::Instance() {
     return instance;
 }
 
+void AssetPack::UseBytes(ByteVector bytes) {
+    memory_ = std::move(bytes);
+    index_.clear();
+    indexParsed_ = false;
+    packed_ = false;
+}
+
+bool AssetPack::ReadRange(std::uint64_t offset, std::uint64_t size, ByteVector& out) const {
+    if (!memory_) {
+        return ReadFileRange(exePath_, offset, size, out);
+    }
+    if (offset > memory_->size() || size > memory_->size() - offset) {
+        return false;
+    }
+    const auto begin = memory_->begin() + static_cast<std::ptrdiff_t>(offset);
+    out.assign(begin, begin + static_cast<std::ptrdiff_t>(size));
+    return true;
+}
+
 bool AssetPack::Detect() {
     if (indexParsed_ && packed_ && !index_.empty()) {
         return true;
@@ -22,17 +41,25 @@ bool AssetPack::Detect() {
     index_.clear();
     indexParsed_ = false;
     packed_ = false;
-    exePath_ = executable_ ? *executable_ : platform::ExecutablePath();
-    if (exePath_.empty()) {
-        return false;
+    std::uintmax_t size = 0;
+    if (memory_) {
+        size = memory_->size();
+    } else {
+        exePath_ = executable_ ? *executable_ : platform::ExecutablePath();
+        if (exePath_.empty()) {
+            return false;
+        }
+        std::error_code ec;
+        size = fs::file_size(exePath_, ec);
+        if (ec) {
+            return false;
+        }
     }
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(exePath_, ec);
-    if (ec || size < kPackMinimumFileSize) {
+    if (size < kPackMinimumFileSize) {
         return false;
     }
     ByteVector trailer;
-    if (!ReadFileRange(exePath_, size - kPackTrailerSize, kPackTrailerSize, trailer)) {
+    if (!ReadRange(size - kPackTrailerSize, kPackTrailerSize, trailer)) {
         return false;
     }
     const std::optional<std::uint64_t> indexOffset = ReadPackTrailer(trailer, size);
@@ -41,7 +68,7 @@ bool AssetPack::Detect() {
     }
     packed_ = true;
     ByteVector tail;
-    if (!ReadFileRange(exePath_, *indexOffset, size - *indexOffset, tail) ||
+    if (!ReadRange(*indexOffset, size - *indexOffset, tail) ||
         !ReadPackIndex(tail, index_)) {
         index_.clear();
         return false;
@@ -63,7 +90,7 @@ ByteVector AssetPack::Read(std::string_view name) const {
         return {};
     }
     ByteVector stored;
-    if (!ReadFileRange(exePath_, found->second.offset, found->second.storedSize, stored)) {
+    if (!ReadRange(found->second.offset, found->second.storedSize, stored)) {
         return {};
     }
     ByteVector decoded;

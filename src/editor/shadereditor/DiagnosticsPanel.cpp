@@ -4,7 +4,7 @@
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "editor/shadereditor/DiagnosticsText.h"
-#include "editor/shell/PanelWidgets.h"
+#include "editor/shell/FrameWidgets.h"
 
 #include <cstdio>
 

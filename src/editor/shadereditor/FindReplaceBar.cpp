@@ -5,7 +5,7 @@
 
 #include "editor/shadereditor/FindReplace.h"
 #include "editor/shadereditor/ShaderEditorKeys.h"
-#include "editor/shell/PanelWidgets.h"
+#include "editor/shell/FrameWidgets.h"
 #include "platform/ImGuiCompat.h"
 
 #include <algorithm>

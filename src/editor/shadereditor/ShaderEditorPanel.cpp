@@ -11,7 +11,7 @@
 #include "editor/shadereditor/CodeFonts.h"
 #include "editor/shadereditor/CompiledSize.h"
 #include "editor/shadereditor/ShaderEditorKeys.h"
-#include "editor/shell/PanelWidgets.h"
+#include "editor/shell/FrameWidgets.h"
 #include "platform/ImGuiCompat.h"
 
 #include <algorithm>

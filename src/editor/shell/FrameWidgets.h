@@ -27,6 +27,8 @@ ImU32 ModeFlashColor(int mode, float flashSeconds);
 // A theme colour packed for the draw lists, alpha optionally replaced.
 ImU32 PackedColor(const ThemeColor& color);
 ImU32 PackedColor(const ThemeColor& color, float alpha);
+// A theme colour as the interface library's vector.
+inline ImVec4 ToImVec4(const ThemeColor& color) { return ImVec4(color[0], color[1], color[2], color[3]); }
 
 // The global shortcuts, in the order they are tested each frame.
 enum class Shortcut { ToggleStats, ToggleFullscreenPreview, ToggleVsync, OpenProject, SaveProject, ToggleKeyHistory };

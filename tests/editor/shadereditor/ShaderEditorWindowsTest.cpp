@@ -5,7 +5,7 @@
 #include "ShaderEditorTestSupport.h"
 
 #include "editor/shadereditor/DiagnosticsText.h"
-#include "editor/shell/PanelWidgets.h"
+#include "editor/shell/FrameWidgets.h"
 #include "support/ImGuiHarness.h"
 
 #include <imgui_internal.h>

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Runs the Windows build for real: under Wine 10 with real Direct3D 12 (Wine's
+# vkd3d over Mesa's software Vulkan driver) in a virtual X display, inside a
+# Debian 13 root made with debootstrap. Runs the Windows platform check, the
+# example's shader tool in its DXBC mode, and the player twice (from files
+# and packed onto its executable), checking their output and screenshots
+# (scripts/wine-stage-run.sh does that part inside the root).
+#
+# Needs root (debootstrap, chroot, mounts), debootstrap, and the Windows
+# build (scripts/build-windows.sh). The root is kept in build/wine/root and
+# reused while its package list is unchanged; screenshots and logs land in
+# build/wine/artifacts. The package source is derived at run time from this
+# machine's own apt configuration, so no mirror is named in the repository.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() {
+    echo "wine-stage: FAILED: $*" >&2
+    exit 1
+}
+
+suite=trixie  # Debian 13: Wine 10, Mesa 25
+packages=(wine wine64 xvfb xauth mesa-vulkan-drivers libvulkan1 xdotool x11-apps imagemagick)
+programs=(QuorvalinPlayer.exe quorvalin_example_shaders.exe quorvalin_pack_example.exe
+          quorvalin_windows_platform_check.exe quorvalin_windows_launcher.exe)
+
+[ "$(id -u)" -eq 0 ] || fail "must run as root (debootstrap, chroot and mounts need it)"
+command -v debootstrap >/dev/null || fail "debootstrap is not installed (scripts/install-deps.sh installs it)"
+for program in "${programs[@]}"; do
+    [ -f "build/windows/bin/$program" ] ||
+        fail "build/windows/bin/$program is missing: run scripts/build-windows.sh first"
+done
+
+stage=$PWD/build/wine
+root=$stage/root
+artifacts=$stage/artifacts
+stamp=$root/.quorvalin-stage-root
+wanted="$suite ${packages[*]}"
+mounts=()
+
+# Ends every process still running inside the root, then undoes the mounts,
+# innermost first. Runs whatever happens.
+cleanup() {
+    local pid link
+    for pid in /proc/[0-9]*; do
+        link=$(readlink "$pid/root" 2>/dev/null || true)
+        if [ "$link" = "$root" ] || [ "$link" = "$root.new" ]; then
+            kill -KILL "${pid#/proc/}" 2>/dev/null || true
+        fi
+    done
+    local i
+    for (( i = ${#mounts[@]} - 1; i >= 0; i-- )); do
+        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null ||
+            echo "wine-stage: could not unmount ${mounts[i]}" >&2
+    done
+    mounts=()
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Refuses to delete a folder that still has something mounted below it.
+remove_tree() {
+    if findmnt -rn -o TARGET | grep -q -F "$1/"; then
+        fail "$1 still has mounts below it; not removing it"
+    fi
+    rm -rf "$1"
+}
+
+mount_into() {  # <root> <type> <target below root> [options]
+    mount -t "$2" ${4:+-o "$4"} "$2" "$1/$3"
+    mounts+=("$1/$3")
+}
+
+# A minimal /dev of our own (nothing of the host's is bound in), /proc and
+# a private /tmp.
+mount_system() {
+    local target=$1
+    mount_into "$target" proc proc
+    mount_into "$target" tmpfs dev mode=0755
+    local node
+    for node in null:1:3 zero:1:5 full:1:7 random:1:8 urandom:1:9 tty:5:0; do
+        IFS=: read -r name major minor <<< "$node"
+        mknod -m 666 "$target/dev/$name" c "$major" "$minor"
+    done
+    mkdir -p "$target/dev/shm" "$target/dev/pts"
+    mount_into "$target" tmpfs dev/shm mode=1777
+    ln -s /proc/self/fd "$target/dev/fd"
+    ln -s /proc/self/fd/0 "$target/dev/stdin"
+    ln -s /proc/self/fd/1 "$target/dev/stdout"
+    ln -s /proc/self/fd/2 "$target/dev/stderr"
+    mount_into "$target" tmpfs tmp mode=1777
+}
+
+# The URI of this machine's Debian archive: the first enabled "deb" entry
+# for its own release's main component, from the deb822 files first, then
+# from a one-line sources.list.
+debian_mirror() {
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$codename" ] || return 0
+    local uri
+    uri=$(awk -v codename="$codename" '
+        BEGIN { RS = ""; FS = "\n" }
+        {
+            types = uris = suites = components = ""; enabled = "yes"
+            for (i = 1; i <= NF; i++) {
+                line = $i
+                if (line ~ /^[ \t]*#/) continue
+                split(line, kv, ":")
+                key = tolower(kv[1]); value = substr(line, length(kv[1]) + 2)
+                gsub(/^[ \t]+|[ \t]+$/, "", value)
+                if (key == "types") types = value
+                else if (key == "uris") uris = value
+                else if (key == "suites") suites = value
+                else if (key == "components") components = value
+                else if (key == "enabled") enabled = tolower(value)
+            }
+            if (enabled == "no") next
+            if ((" " types " ") !~ / deb /) next
+            if ((" " suites " ") !~ (" " codename " ")) next
+            if ((" " components " ") !~ / main /) next
+            split(uris, uri, /[ \t]+/)
+            print uri[1]
+            exit
+        }' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+    if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+        uri=$(awk -v codename="$codename" '
+            $1 == "deb" {
+                n = 2
+                if ($2 ~ /^\[/) { while ($n !~ /\]$/) n++; n++ }
+                for (i = n + 2; i <= NF; i++) if ($i == "main" && $(n + 1) == codename) { print $n; exit }
+            }' /etc/apt/sources.list)
+    fi
+    echo "$uri"
+}
+
+make_root() {
+    local mirror
+    mirror=$(debian_mirror)
+    [ -n "$mirror" ] || fail "no Debian archive with a main component found in this machine's apt sources"
+    local building=$root.new
+    remove_tree "$root"
+    remove_tree "$building"
+    mkdir -p "$stage"
+    echo "wine-stage: debootstrap of Debian 13 ($suite) from this machine's package source"
+    if ! debootstrap --variant=minbase "$suite" "$building" "$mirror" > "$stage/debootstrap.log" 2>&1; then
+        tail -n 20 "$stage/debootstrap.log" >&2
+        fail "debootstrap of $suite could not fetch from the package source $mirror (log: $stage/debootstrap.log)"
+    fi
+    cp -L /etc/resolv.conf "$building/etc/resolv.conf" 2>/dev/null || true
+    mount_system "$building"
+    echo "wine-stage: installing ${packages[*]}"
+    if ! chroot "$building" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+            sh -c "apt-get -q update && apt-get install -y -q --no-install-recommends ${packages[*]} && apt-get clean" \
+            > "$stage/packages.log" 2>&1; then
+        tail -n 20 "$stage/packages.log" >&2
+        fail "the packages could not be installed from the package source $mirror (log: $stage/packages.log)"
+    fi
+    cleanup
+    echo "$wanted" > "$building/.quorvalin-stage-root"
+    mv "$building" "$root"
+}
+
+started=$(date +%s)
+if [ "$(cat "$stamp" 2>/dev/null)" = "$wanted" ]; then
+    echo "wine-stage: reusing the Debian 13 root in $root"
+else
+    make_root
+    echo "wine-stage: root ready in $(( $(date +%s) - started )) s"
+fi
+
+# The run's files, fresh each time: the programs, the example, the LZNT1
+# reference vector and the script that runs inside.
+work=$root/stage
+remove_tree "$work"
+mkdir -p "$work/bin" "$work/example" "$work/lznt1"
+for program in "${programs[@]}"; do
+    cp "build/windows/bin/$program" "$work/bin/"
+done
+cp -r examples/pulse/. "$work/example/"
+cp tests/fixtures/lznt1/notes-example.bin tests/fixtures/lznt1/notes-example.lznt1 "$work/lznt1/"
+cp scripts/wine-stage-run.sh "$work/run.sh"
+
+mount_system "$root"
+status=0
+timeout --kill-after=10 900 chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/stage LANG=C.UTF-8 \
+    bash /stage/run.sh || status=$?
+cleanup
+
+remove_tree "$artifacts"
+mkdir -p "$artifacts"
+cp -r "$work/artifacts/." "$artifacts/" 2>/dev/null || true
+if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    fail "the run inside the root did not finish within 15 minutes (artifacts: $artifacts)"
+fi
+[ "$status" -eq 0 ] || fail "see the lines above (screenshots and logs: $artifacts)"
+echo "wine-stage: passed in $(( $(date +%s) - started )) s (screenshots and logs: $artifacts)"

@@ -1,0 +1,94 @@
+// Slow: the build tool builds the example project from this source tree
+// (the player's sources staged into the build root and built with CMake,
+// a minute or two), the build root is then moved aside, and the
+// self-contained player it made is played headless: scenes, post passes,
+// the compute echo and the crossfade on their beats.
+#include "build/BuildRoot.h"
+#include "core/PathText.h"
+#include "support/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace player_testing;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+TEST(BuildCliRealTree, BuildsTheExampleIntoAPlayerThatDrawsItOnTheBeat) {
+    TempFolder temp;
+    const fs::path root = temp / "root";
+    const fs::path output = temp / "demo" / "pulse";
+    const fs::path log = temp / "build.log";
+    const std::string command = Quoted(QUORVALIN_BUILDCLI_BINARY) + " --project " +
+                                Quoted(fs::path(QUORVALIN_SOURCE_DIR) / "examples/pulse/project.json") +
+                                " --output " + Quoted(output) + " --app-root " + Quoted(QUORVALIN_SOURCE_DIR) +
+                                " --solution-root " + Quoted(root) + " > " + Quoted(log) + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(log);
+    const std::vector<std::string> lines = SplitLines(ReadFile(log));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "BUILD SUCCESSFUL");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Using isolated SDK source: " + (root / "sdk_source").string()),
+              lines.end());
+
+    // The compiler stand-in the player loads from its folder (on Windows a
+    // system library), then the build root goes aside as the next build
+    // would move it.
+    const fs::path bin = root / "build_selfcontained_vs2022_release" / "bin";
+    const fs::path blobs = root / "build_selfcontained_pack" / "assets" / "shaders";
+    for (const char* file : {"libdxcompiler.so", "dxcompiler_worker"}) {
+        fs::copy_file(bin / file, output.parent_path() / file);
+    }
+    std::map<std::string, std::string> names;  // trace name -> blob
+    for (const fs::directory_entry& entry : fs::directory_iterator(blobs)) {
+        names[ShaderHash(ReadFile(entry.path()))] = entry.path().stem().string();
+    }
+    std::string error;
+    ASSERT_TRUE(PrepareBuildRoot(root, [](const std::string&) {}, error, {})) << error;
+    EXPECT_FALSE(fs::exists(bin));
+
+    const PlayerRun run = RunPlayer(output, {"--windowed", "--no-loop"}, temp / "scratch", 100);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(run.errorLogExists) << run.errorLog;
+
+    const std::vector<TracedFrame> frames = TracedFrames(run.trace);
+    ASSERT_EQ(frames.size(), 100u);
+    auto drew = [&names](const TracedFrame& frame, const std::string& blob) {
+        return std::any_of(frame.shaders.begin(), frame.shaders.end(),
+                           [&](const std::string& shader) { return names[shader] == blob; });
+    };
+    int checked = 0;
+    for (const TracedFrame& frame : frames) {
+        const float beat = frame.beat;
+        if (beat >= 0.5f && beat < 3.5f) {
+            EXPECT_TRUE(drew(frame, "scene_0") && drew(frame, "scene_0_fx_0") && drew(frame, "scene_0_fx_1")) << beat;
+        } else if (beat >= 4.5f && beat < 5.5f) {
+            EXPECT_TRUE(drew(frame, "transition_fade_a_b") && drew(frame, "scene_1")) << beat;
+        } else if (beat >= 6.5f && beat < 7.5f) {
+            EXPECT_TRUE(drew(frame, "scene_1") && !drew(frame, "transition_fade_a_b")) << beat;
+        } else if (beat >= 8.5f && beat < 11.5f) {
+            EXPECT_TRUE(drew(frame, "scene_2")) << beat;
+        } else {
+            continue;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 40);  // five frames a beat over eight beats
+    // The compute echo runs on scene 1 (beats 4 to 8): one dispatch a frame.
+    std::size_t echoes = 0;
+    for (const std::string& line : SplitLines(run.trace)) {
+        echoes += line.rfind("dispatch", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(echoes, 15u);
+}
+
+}  // namespace
