@@ -5,8 +5,13 @@
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "core/BeatValues.h"
+#include "editor/shadereditor/PresetLibrary.h"
 #include "graphics/ComputeChain.h"
+#include "graphics/GpuDevice.h"
 #include "graphics/PictureGpu.h"
+#include "graphics/PreviewRenderer.h"
+
+#include <algorithm>
 
 namespace Quorvalin {
 
@@ -19,6 +24,69 @@ void ClearToBlack(ID3D12GraphicsCommandList* list, const PreviewTarget& target) 
     list->ClearRenderTargetView(target.rtv, kBlack, 0, nullptr);
     picture_gpu::Transition(list, target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                             D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+}
+
+// Draws the running transition straight into the preview target: the two
+// scenes at their own local times blended by the transition's shader. False
+// (nothing drawn) while its shader has no pipeline state.
+bool DrawTransition(QuorvalinIDE& ide, ID3D12GraphicsCommandList* list, double beatNow, double progress) {
+    TransitionState& transition = ide.transition;
+    PreviewRenderer* renderer = ide.gpu.previewPass;
+    if (!transition.pipelineState || transition.builtStem != transition.stem) {
+        // A preset that fails to compile is tried again on the next frame.
+        const std::string source = TransitionPresetSource(transition.stem);
+        std::vector<std::string> errors;
+        ide.DeferRelease(std::move(transition.pipelineState));
+        if (!source.empty()) {
+            transition.pipelineState =
+                renderer->CompileUserShader(source, {{0, "Texture2D"}, {1, "Texture2D"}}, errors, false);
+        }
+        transition.builtStem = transition.stem;
+    }
+    const int sceneCount = static_cast<int>(ide.content.scenes.size());
+    for (std::int32_t* side : {&transition.fromScene, &transition.toScene}) {
+        if (*side < 0 || *side >= sceneCount) {
+            *side = -1;
+        }
+    }
+    if (!transition.pipelineState) {
+        return false;
+    }
+    const PreviewTarget& target = ide.gpu.previewTarget;
+    const auto pw = static_cast<int>(target.width);
+    const auto ph = static_cast<int>(target.height);
+    const float bpm = ide.transport.bpm;
+    ID3D12Resource* black = ide.gpu.defaultChannels.texture2D.texture.Get();
+    auto side = [&](int scene, double startBeat, float offset) -> ID3D12Resource* {
+        ID3D12Resource* image =
+            scene >= 0 ? ide.RenderSceneWithEffects(list, scene, pw, ph, SceneLocalTime(beatNow, startBeat, offset, bpm))
+                       : nullptr;
+        return image != nullptr ? image : black;
+    };
+    ID3D12Resource* from = side(transition.fromScene, transition.fromStartBeat, transition.fromOffset);
+    ID3D12Resource* to = side(transition.toScene, transition.toStartBeat, transition.toOffset);
+    ID3D12Device* device = ide.gpu.device->device.Get();
+    if (!transition.srvHeap &&
+        FAILED(picture_gpu::CreateHeap(device, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 8, true, transition.srvHeap))) {
+        return false;
+    }
+    const UINT increment = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    const D3D12_CPU_DESCRIPTOR_HANDLE start = transition.srvHeap->GetCPUDescriptorHandleForHeapStart();
+    picture_gpu::WritePictureView(device, from, picture_gpu::Slot(start, increment, 0));
+    picture_gpu::WritePictureView(device, to, picture_gpu::Slot(start, increment, 1));
+
+    picture_gpu::Transition(list, target.texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
+                            D3D12_RESOURCE_STATE_RENDER_TARGET);
+    ID3D12DescriptorHeap* heaps[] = {transition.srvHeap.Get()};
+    list->SetDescriptorHeaps(1, heaps);
+    const BeatValues beat = BeatValuesAt(ide.transport.time, ide.transport.bpm);
+    renderer->Render(list, transition.pipelineState.Get(), target.texture.Get(), target.rtv,
+                     transition.srvHeap->GetGPUDescriptorHandleForHeapStart(), target.width, target.height,
+                     static_cast<float>(std::clamp(progress, 0.0, 1.0)), beat.iBeat, beat.iBar, beat.fBarBeat16,
+                     beat.fBeat, beat.fBarBeat);
+    picture_gpu::Transition(list, target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+                            D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    return true;
 }
 
 }  // namespace
@@ -93,6 +161,8 @@ bool QuorvalinIDE::RenderPreviewFrame(ID3D12GraphicsCommandList* list) {
                     content.currentSceneOffset = transition.pendingScene >= 0 ? transition.toOffset : 0.0f;
                     transition.pendingScene = -2;
                 }
+            } else if (DrawTransition(*this, list, beatNow, progress)) {
+                return true;
             }
         }
         const int selected = content.selectedScene;

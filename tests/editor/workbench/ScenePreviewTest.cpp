@@ -6,10 +6,14 @@
 
 #include "graphics/CommandContext.h"
 #include "graphics/ComputeChain.h"
+#include "core/PathText.h"
+#include "editor/shadereditor/PresetLibrary.h"
 #include "graphics/GpuDevice.h"
 #include "graphics/PreviewRenderer.h"
 #include "shader/CompilationService.h"
 #include "shader/DxcContext.h"
+
+#include <bit>
 
 namespace {
 
@@ -342,6 +346,62 @@ TEST_F(ScenePreview, PostFxModeWithoutASourceShowsOpaqueBlack) {
     const std::vector<std::uint8_t> pixels = headless::ReadSubresource(ide.gpu.previewTarget.texture.Get(), 0);
     ASSERT_EQ(pixels.size(), 64u * 36u * 4u);
     EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(headless::State().records.errors, std::vector<std::string>{});
+}
+
+constexpr const char* kFade =
+    "float4 main(float2 fragCoord, float2 iResolution, float iTime) {\n"
+    "    int3 p = int3(fragCoord, 0);\n"
+    "    return lerp(iChannel0.Load(p), iChannel1.Load(p), iTime);\n"
+    "}\n";
+
+TEST_F(ScenePreview, ADemoTransitionBlendsAtItsProgressAndEndsWhilePlaying) {
+    SetPresetRoots(PathToUtf8(folders.Path("workspace")), PathToUtf8(folders.Path("app")));
+    ThePresetLibrary().Category(PresetLibrary::kTransitions).entries = {{"Fade", kFade, "fade.hlsl", "fade"}};
+    ide.content.scenes = {SceneWith(kFlat), SceneWith(kFlat)};
+    ide.view.mode = EditorMode::Demo;
+    ide.transport.state = 1;
+    ide.transport.bpm = 120.0f;
+    ide.transition.active = true;
+    ide.transition.startBeat = 16.0;
+    ide.transition.durationBeats = 2.0;
+    ide.transition.fromScene = 0;
+    ide.transition.toScene = 1;
+    ide.transition.toStartBeat = 16.0;
+    ide.transition.toOffset = 4.0f;
+    ide.transition.stem = "fade";
+    ide.transition.pendingScene = 1;
+    auto frameAt = [this](double seconds) {
+        ide.transport.time = seconds;
+        context.BeginFrame();
+        EXPECT_TRUE(ide.RenderPreviewFrame(context.commandList.Get()));
+        context.Execute();
+        context.WaitForIdle();
+        return headless::State().records.executed.back().commands;
+    };
+    auto commands = frameAt(8.5);  // beat 17: halfway
+    auto targets = DrawTargets(commands);
+    ASSERT_EQ(targets.size(), 3u);  // both scenes, then the blend into the preview
+    EXPECT_EQ(targets.back(), ide.gpu.previewTarget.texture.Get());
+    EXPECT_TRUE(ide.transition.pipelineState);
+    bool halfway = false;
+    for (const auto* constants : headless::CommandsOf<headless::cmd::SetRootConstants>(commands)) {
+        for (const std::uint32_t value : constants->values) {
+            halfway = halfway || value == std::bit_cast<std::uint32_t>(0.5f);
+        }
+    }
+    EXPECT_TRUE(halfway);
+    EXPECT_TRUE(ide.transition.active);
+
+    commands = frameAt(9.0);  // beat 18: over, the target scene alone
+    EXPECT_FALSE(ide.transition.active);
+    EXPECT_EQ(ide.content.selectedScene, 1);
+    EXPECT_EQ(ide.content.currentSceneStartBeat, 16.0);
+    EXPECT_EQ(ide.content.currentSceneOffset, 4.0f);
+    targets = DrawTargets(commands);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0], ide.content.scenes[1].renderTarget.Get());
+    ThePresetLibrary().Category(PresetLibrary::kTransitions).entries.clear();
     EXPECT_EQ(headless::State().records.errors, std::vector<std::string>{});
 }
 
