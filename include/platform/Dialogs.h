@@ -35,10 +35,12 @@ struct FileDialog {
     std::string defaultExtension;  // without the dot; empty for none
     std::string initialName;       // the file name the dialog starts with
     std::string initialFolder;
+    bool allFilesFilter = false;   // adds "All Files" "*.*" after the filter; the first stays chosen
 };
 
-// The chosen existing file (open) or target file (save, with an overwrite
-// prompt on Windows), or nullopt when cancelled.
+// The chosen existing file (open: the path and the file must exist) or
+// target file (save: the path must exist; replacing a file asks first), or
+// nullopt when cancelled.
 std::optional<std::string> OpenFileDialog(HWND owner, const FileDialog& dialog);
 std::optional<std::string> SaveFileDialog(HWND owner, const FileDialog& dialog);
 
@@ -53,6 +55,8 @@ struct Call {
     std::string caption; // question caption, dialog title or filter name
     std::string text;    // question text, initial folder or name, shell target
     std::string answer;  // "yes" / "no", the path, or "cancelled"
+    FileDialog fileDialog;  // open and save: what the dialog was given
+    std::string flags;      // open and save: the dialog's flags, e.g. "OFN_PATHMUSTEXIST|OFN_FILEMUSTEXIST"
 };
 
 std::vector<Call> Calls();

@@ -54,12 +54,14 @@ std::optional<std::string> NextAnswer(const std::string& kind) {
     return answer;
 }
 
-std::optional<std::string> RunDialog(const std::string& kind, std::string_view caption, std::string_view text) {
+std::optional<std::string> RunDialog(const std::string& kind, std::string_view caption, std::string_view text,
+                                     const FileDialog& fileDialog = {}, std::string flags = {}) {
     std::optional<std::string> answer = NextAnswer(kind);
     if (answer && answer->empty()) {
         answer.reset();  // an empty answer is a cancel
     }
-    TheDialogs().calls.push_back({kind, std::string(caption), std::string(text), answer.value_or("cancelled")});
+    TheDialogs().calls.push_back({kind, std::string(caption), std::string(text), answer.value_or("cancelled"),
+                                  fileDialog, std::move(flags)});
     std::fprintf(stderr, "dialog %s -> %s\n", kind.c_str(), answer ? answer->c_str() : "cancelled");
     std::fflush(stderr);
     return answer;
@@ -70,7 +72,7 @@ std::optional<std::string> RunDialog(const std::string& kind, std::string_view c
 bool AskYesNo(HWND, std::string_view caption, std::string_view text) {
     const std::optional<std::string> answer = NextAnswer("question");
     const bool yes = answer && *answer == "yes";
-    TheDialogs().calls.push_back({"question", std::string(caption), std::string(text), yes ? "yes" : "no"});
+    TheDialogs().calls.push_back({"question", std::string(caption), std::string(text), yes ? "yes" : "no", {}, {}});
     std::fprintf(stderr, "question [%.*s] %.*s -> %s\n", static_cast<int>(caption.size()), caption.data(),
                  static_cast<int>(text.size()), text.data(), yes ? "yes" : "no");
     std::fflush(stderr);
@@ -82,15 +84,15 @@ std::optional<std::string> BrowseForFolder(HWND, std::string_view title, std::st
 }
 
 std::optional<std::string> OpenFileDialog(HWND, const FileDialog& dialog) {
-    return RunDialog("open", dialog.filterName, dialog.initialName);
+    return RunDialog("open", dialog.filterName, dialog.initialName, dialog, "OFN_PATHMUSTEXIST|OFN_FILEMUSTEXIST");
 }
 
 std::optional<std::string> SaveFileDialog(HWND, const FileDialog& dialog) {
-    return RunDialog("save", dialog.filterName, dialog.initialName);
+    return RunDialog("save", dialog.filterName, dialog.initialName, dialog, "OFN_PATHMUSTEXIST|OFN_OVERWRITEPROMPT");
 }
 
 bool ShellOpen(std::string_view target) {
-    TheDialogs().calls.push_back({"shell", "", std::string(target), ""});
+    TheDialogs().calls.push_back({"shell", "", std::string(target), "", {}, {}});
     std::fprintf(stderr, "shell open %.*s\n", static_cast<int>(target.size()), target.data());
     std::fflush(stderr);
     return true;

@@ -23,11 +23,17 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
 }
 
 std::optional<std::string> RunFileDialog(HWND owner, const FileDialog& dialog, bool save) {
-    // The filter is "name\0pattern\0\0".
+    // The filter is "name\0pattern\0" pairs ended by one more "\0".
     std::wstring filter = win32::Utf8ToWide(dialog.filterName);
     filter += L'\0';
     filter += win32::Utf8ToWide(dialog.filterPattern);
     filter += L'\0';
+    if (dialog.allFilesFilter) {
+        filter += L"All Files";
+        filter += L'\0';
+        filter += L"*.*";
+        filter += L'\0';
+    }
     filter += L'\0';
     std::wstring file = win32::Utf8ToWide(dialog.initialName);
     file.resize(32768, L'\0');
@@ -37,6 +43,7 @@ std::optional<std::string> RunFileDialog(HWND owner, const FileDialog& dialog, b
     request.lStructSize = sizeof request;
     request.hwndOwner = owner;
     request.lpstrFilter = filter.c_str();
+    request.nFilterIndex = 1;
     request.lpstrFile = file.data();
     request.nMaxFile = static_cast<DWORD>(file.size());
     request.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();

@@ -12,26 +12,6 @@
 
 namespace Quorvalin {
 
-// [SECTION] Conversions -------------------------------------------------------------
-
-std::uint8_t ProjectAspectFromIde(int ideAspect) {
-    switch (ideAspect) {
-    case 1: return RenderAspect::Wide16x10;
-    case 2: return RenderAspect::Classic4x3;
-    case 3: return RenderAspect::Square1x1;
-    default: return RenderAspect::Wide16x9;
-    }
-}
-
-int IdeAspectFromProject(int projectAspect) {
-    switch (projectAspect) {
-    case RenderAspect::Square1x1: return 3;
-    case RenderAspect::Wide16x10: return 1;
-    case RenderAspect::Classic4x3: return 2;
-    default: return 0;
-    }
-}
-
 namespace {
 
 template <typename Effect>

@@ -5,6 +5,7 @@
 
 #include "core/Project.h"
 #include "editor/shadereditor/ShaderEditorState.h"
+#include "editor/shell/ProjectFileRules.h"  // the aspect conversions
 
 #include <cstdint>
 
@@ -16,11 +17,6 @@ struct ProjectStateSnapshot {
 };
 
 namespace Quorvalin {
-
-// The IDE's aspect order (16:9, 16:10, 4:3, 1:1) to the project's (16:9,
-// 1:1, 16:10, 4:3) and back; any other value becomes 16:9.
-std::uint8_t ProjectAspectFromIde(int ideAspect);
-int IdeAspectFromProject(int projectAspect);
 
 // Releases every GPU object the scene and its effects hold and clears what
 // depended on them; post and compute effects must compile again.

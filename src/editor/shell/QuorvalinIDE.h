@@ -104,12 +104,14 @@ public:
     void RestoreProjectState(const ProjectStateSnapshot& snapshot);
 
     // [SECTION] Project actions (shell/ProjectActions.cpp, shell/DefaultProject.cpp) --
-    void NewProject();
+    void NewProject();  // File > New: resets the content, then NewProjectFolder
+    void NewProjectFolder(const std::string& title);
     void OpenProject();
     void SaveCurrentProject();
     void SaveProjectAs();
     void ExportRuntimePackage();
     std::string ImportAssetIntoProject(const std::string& file);
+    bool EnsureProjectLayout();
     void AddDefaultScene();
     void InitDefaultTrack();
 
@@ -220,6 +222,12 @@ private:
     void HandleShortcuts();
     void RecordKeyHistory();
     void DrawStatsAndFlash();
+    // Project actions' steps (shell/ProjectActions.cpp).
+    Project ProjectFromContent() const;
+    bool WriteProjectFiles(const std::string& target);
+    void ReportSaveFailure(const std::vector<std::string>& problems);
+    void ClearWorkingCopies();
+
     void SaveAndRelease();  // the four steps ShutdownUi and the destructor share
     float frameDelta_ = 1.0f / 60.0f;
     float vsyncCheckboxX_ = 0.0f;

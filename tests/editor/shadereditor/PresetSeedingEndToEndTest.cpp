@@ -1,6 +1,8 @@
 // The built IDE, run from a copy of its program folder on a temporary
 // workspace, seeds the workspace's four preset folders from its own
-// editor_assets, and leaves a user's edited preset alone on the next start.
+// editor_assets, draws the Shader Editor and Diagnostics windows once Alt+W
+// has switched it to the Scene mode, and leaves a user's edited preset alone
+// on the next start.
 #include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,7 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
-TEST(PresetSeedingEndToEnd, ARunSeedsTheFourPresetFoldersAndKeepsTheUsersEdits) {
+TEST(PresetSeedingEndToEnd, ARunSeedsThePresetFoldersShowsTheEditorWindowsAndKeepsTheUsersEdits) {
     TempFolder folder;
     const fs::path built = fs::path(QUORVALIN_IDE_BINARY).parent_path();
     const fs::path program = folder / "program";
@@ -35,14 +37,20 @@ TEST(PresetSeedingEndToEnd, ARunSeedsTheFourPresetFoldersAndKeepsTheUsersEdits) 
         {"USERPROFILE", (scratch / "home").string()},
         {"APPDATA", (scratch / "appdata").string()},
         {"QUORVALIN_HEADLESS_REGISTRY", (scratch / "registry").string()},
-        {"QUORVALIN_HEADLESS_SCRIPT", "30:close"},
+        {"QUORVALIN_HEADLESS_SCRIPT", "10:syskey=w;30:close"},
         {"QUORVALIN_WORKSPACE", workspace.string()},
         {"QUORVALIN_HEADLESS_DIALOGS", ""},
         {"QUORVALIN_HEADLESS_MACHINE", ""},
+        {"QUORVALIN_HEADLESS_UI_TRACE", (scratch / "ui_trace.txt").string()},
     };
 
     ProgramRun run = RunProgram(program / "QuorvalinIIDE", {}, scratch, environment);
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The last traced frame lists the windows shown in the Scene mode.
+    const std::string trace = ReadFile(scratch / "ui_trace.txt");
+    const std::string lastFrame = trace.substr(trace.rfind("frame "));
+    EXPECT_NE(lastFrame.find(" Shader Editor\n"), std::string::npos) << lastFrame;
+    EXPECT_NE(lastFrame.find(" Diagnostics\n"), std::string::npos) << lastFrame;
     const fs::path presets = workspace / "presets";
     for (const char* file : {"scenes/hello_world.hlsl", "postfx/vignette.hlsl", "compute/invert.hlsl",
                              "transitions/crossfade.hlsl", "transitions/dip_to_black.hlsl",
