@@ -117,7 +117,13 @@ public:
 
     // [SECTION] Code editors and snippets (subsystem 4) -------------------------------
     void ConfigureCodeEditors();  // shadereditor/ShaderEditorPanel.cpp
+    // The snippet library and its panel (snippets/SnippetsPanel.cpp): saving
+    // returns whether every folder file was written; insertion puts code at
+    // the Shader Editor's cursor as one undo step and writes it back.
     void LoadSnippets();
+    bool SaveSnippets();
+    void DrawSnippets();
+    void InsertSnippet(const std::string& code);
     // The Shader Editor and Diagnostics windows (shadereditor/ShaderEditorPanel.cpp,
     // DiagnosticsPanel.cpp, FindReplaceBar.cpp, EditorStyleControls.cpp).
     void DrawShaderEditor();
@@ -136,7 +142,6 @@ public:
     // The Compile action (shadereditor/ShaderEditorCompile.cpp).
     void CompileEditedItem();
     bool CompileEditedComputeEffect(ComputeEffect& effect, std::vector<EditorDiagnostic>& messages);
-    void DrawSnippets();
 
     // [SECTION] Workbench (subsystem 5) -----------------------------------------------
     TrackEntry& GetOrCreateTrackEntry(int row);

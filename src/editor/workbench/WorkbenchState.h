@@ -76,7 +76,8 @@ struct PaletteGeneratorState {
     std::array<float, 3> d{0.0f, 0.33f, 0.67f};
     std::array<char, 64> functionName{"PaletteGenerated"};
     std::array<char, 64> presetName{"My Palette"};
-    int selectedPreset = -1;
+    std::string status;
+    int selectedPreset = 1;
 };
 
 struct UbershaderViewerState {

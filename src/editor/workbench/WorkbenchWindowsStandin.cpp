@@ -30,7 +30,6 @@ void QuorvalinIDE::DrawSceneLibrary() {
 void QuorvalinIDE::DrawRuntimeLog() { EmptyWindow("Demo: Runtime Log"); }
 void QuorvalinIDE::DrawPostStack() { EmptyWindow("Scene: Post Stack"); }
 void QuorvalinIDE::DrawTexturesAndChannels() { EmptyWindow("Scene: Textures & Channels"); }
-void QuorvalinIDE::DrawPaletteGenerator() { EmptyWindow("Palette Generator"); }
 void QuorvalinIDE::DrawFxPanels() {
     EmptyWindow("FX: Library");
     EmptyWindow("FX: Source");

@@ -131,6 +131,21 @@ TEST_F(IdeFrameEndToEnd, AltWShowsTheSceneWindowsAtTheirPlannedRectangles) {
     EXPECT_EQ(Find(last, "Demo: Playlist"), nullptr);
 }
 
+// Scene mode draws the Snippets panel and the Palette Generator; the palette
+// window's first frame takes over the shipped presets file unchanged.
+TEST_F(IdeFrameEndToEnd, AltWShowsTheSnippetsAndPaletteWindowsAndSeedsThePaletteFile) {
+    const ProgramRun run = Run("10:syskey=w;30:close");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<TraceFrame> frames = UiTrace();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(Find(frames.back(), "Scene: Snippets"), nullptr);
+    EXPECT_NE(Find(frames.back(), "Palette Generator"), nullptr);
+    const std::string shipped = ReadFile(program_ / "editor_assets" / "presets" / "palette" / "presets.json");
+    EXPECT_FALSE(shipped.empty());
+    EXPECT_EQ(ReadFile(scratch_ / "workspace" / "presets" / "palette" / "presets.json"), shipped);
+    EXPECT_TRUE(fs::is_directory(scratch_ / "workspace" / "snippets"));
+}
+
 TEST_F(IdeFrameEndToEnd, AltFLeavesOnlyTheHostTheFullScreenPreviewAndTheTransport) {
     const ProgramRun run = Run("10:syskey=f;30:close");
     EXPECT_EQ(run.exitCode, 0) << run.err;
