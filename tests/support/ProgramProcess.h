@@ -163,6 +163,22 @@ inline PlayerRun RunPlayer(const std::filesystem::path& executable, const std::v
     return RunProgram(executable, arguments, scratch, environment);
 }
 
+// Copies the built IDE `binary` into `folder` as a user's installation holds
+// it: the program, its editor_assets and, where the build made them, the
+// compiler stand-in's library and the worker it compiles in.
+inline void CopyIdeProgram(const std::filesystem::path& binary, const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::path built = binary.parent_path();
+    fs::create_directories(folder);
+    fs::copy_file(binary, folder / binary.filename());
+    fs::copy(built / "editor_assets", folder / "editor_assets", fs::copy_options::recursive);
+    for (const char* file : {"libdxcompiler.so", "dxcompiler_worker"}) {
+        if (fs::exists(built / file)) {
+            fs::copy_file(built / file, folder / file);
+        }
+    }
+}
+
 }  // namespace process_testing
 
 namespace player_testing = process_testing;

@@ -4,6 +4,7 @@
 // modal "Snippet Editor". The changes themselves are SnippetLibrary's; this
 // file draws and dispatches.
 #include "editor/shell/QuorvalinIDE.h"
+#include "editor/shell/TextFields.h"
 
 #include "core/PathText.h"
 #include "editor/shell/FrameWidgets.h"
@@ -37,18 +38,6 @@ constexpr unsigned kGlyphRevert = 0xE0B1;
 constexpr unsigned kGlyphDone = 0xE0FA;
 
 constexpr const char* kEditorPopup = "Snippet Editor";
-
-template <std::size_t N>
-void SetField(std::array<char, N>& field, const std::string& text) {
-    const std::size_t length = std::min(text.size(), N - 1);
-    std::memcpy(field.data(), text.data(), length);
-    field[length] = '\0';
-}
-
-template <std::size_t N>
-std::string FieldText(const std::array<char, N>& field) {
-    return std::string(field.data(), strnlen(field.data(), N));
-}
 
 // A label, then on the same line the next widget filling the line.
 void Label(const char* text) {
@@ -144,22 +133,22 @@ void QuorvalinIDE::DrawSnippets() {
     }
     if (snippets.folderNameFieldFolder != snippets.selectedSnippetFolder) {
         snippets.folderNameFieldFolder = snippets.selectedSnippetFolder;
-        SetField(snippets.folderNameField, SelectedSnippetFolder(snippets)->name);
+        SetTextField(snippets.folderNameField, SelectedSnippetFolder(snippets)->name);
     }
     Label("Folder Name");
     ImGui::InputText("##SnippetFolderName", snippets.folderNameField.data(), snippets.folderNameField.size());
     RecordPanelItem("SnippetFolderName");
     if (ImGui::IsItemDeactivatedAfterEdit()) {
-        std::string name = FieldText(snippets.folderNameField);
+        std::string name = TextFieldText(snippets.folderNameField);
         RenameSnippetFolder(snippets, snippets.selectedSnippetFolder, name);
-        SetField(snippets.folderNameField, SelectedSnippetFolder(snippets)->name);
+        SetTextField(snippets.folderNameField, SelectedSnippetFolder(snippets)->name);
     }
 
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputText("##NewSnippetFolder", snippets.newFolderField.data(), snippets.newFolderField.size());
     RecordPanelItem("NewSnippetFolder");
     if (SnippetButton(*this, "SnippetAddFolder", kGlyphAddFolder, "Add Folder", "Add folder", 140.0f)) {
-        AddSnippetFolder(snippets, FieldText(snippets.newFolderField));
+        AddSnippetFolder(snippets, TextFieldText(snippets.newFolderField));
         snippets.newFolderField[0] = '\0';
     }
     ImGui::SameLine();
@@ -176,7 +165,7 @@ void QuorvalinIDE::DrawSnippets() {
                           ImGui::GetContentRegionAvail().x)) {
             AddEmptySnippet(snippets);
             editors.snippet.SetText(snippets.snippetEditText);
-            SetField(snippets.snippetNameField, SelectedSnippet(snippets)->name);
+            SetTextField(snippets.snippetNameField, SelectedSnippet(snippets)->name);
         }
         ImGui::EndTable();
     }
@@ -216,16 +205,16 @@ void QuorvalinIDE::DrawSnippets() {
         snippets.snippetEditText = SelectedSnippet(snippets)->code;
         snippets.snippetEditDirty = false;
         editors.snippet.SetText(snippets.snippetEditText);
-        SetField(snippets.snippetNameField, SelectedSnippet(snippets)->name);
-        SetField(snippets.folderNameField, folder.name);
+        SetTextField(snippets.snippetNameField, SelectedSnippet(snippets)->name);
+        SetTextField(snippets.folderNameField, folder.name);
     }
     Label("Snippet Name");
     ImGui::InputText("##SnippetName", snippets.snippetNameField.data(), snippets.snippetNameField.size());
     RecordPanelItem("SnippetName");
     if (ImGui::IsItemDeactivatedAfterEdit()) {
-        std::string name = FieldText(snippets.snippetNameField);
+        std::string name = TextFieldText(snippets.snippetNameField);
         RenameSelectedSnippet(snippets, name);
-        SetField(snippets.snippetNameField, name);
+        SetTextField(snippets.snippetNameField, name);
     }
 
     if (ImGui::BeginTable("SnippetActions", 2, ImGuiTableFlags_SizingStretchSame)) {

@@ -3,6 +3,7 @@
 // A to D controls, the gradient preview and the insertion of the palette as
 // an HLSL function at the Shader Editor's cursor.
 #include "editor/shell/QuorvalinIDE.h"
+#include "editor/shell/TextFields.h"
 
 #include "core/PathText.h"
 #include "editor/shell/FrameWidgets.h"
@@ -27,17 +28,10 @@ constexpr unsigned kGlyphRename = 0xE0B1;
 constexpr unsigned kGlyphDelete = 0xE0DB;
 constexpr const char* kSaveFailed = "Failed to save preset file.";
 
-template <std::size_t N>
-void SetField(std::array<char, N>& field, const std::string& text) {
-    const std::size_t length = std::min(text.size(), N - 1);
-    std::memcpy(field.data(), text.data(), length);
-    field[length] = '\0';
-}
-
 // The preset name field's text without line breaks.
 template <std::size_t N>
 std::string CleanName(const std::array<char, N>& field) {
-    std::string name(field.data(), strnlen(field.data(), N));
+    std::string name = TextFieldText(field);
     name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }),
                name.end());
     return name;
@@ -95,7 +89,7 @@ void QuorvalinIDE::DrawPaletteGenerator() {
         palette.selectedPreset = 0;
     }
     if (palette.presetName[0] == '\0') {
-        SetField(palette.presetName, presets[static_cast<std::size_t>(palette.selectedPreset)].name);
+        SetTextField(palette.presetName, presets[static_cast<std::size_t>(palette.selectedPreset)].name);
     }
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##PresetName", "Preset Name", palette.presetName.data(), palette.presetName.size());
@@ -149,7 +143,7 @@ void QuorvalinIDE::DrawPaletteGenerator() {
             const std::string removed = presets[static_cast<std::size_t>(selected)].name;
             presets.erase(presets.begin() + selected);
             palette.selectedPreset = std::min(selected, static_cast<int>(presets.size()) - 1);
-            SetField(palette.presetName, presets[static_cast<std::size_t>(palette.selectedPreset)].name);
+            SetTextField(palette.presetName, presets[static_cast<std::size_t>(palette.selectedPreset)].name);
             palette.status = SaveWithStatus(store, "Deleted preset: " + removed);
         }
     }
@@ -166,7 +160,7 @@ void QuorvalinIDE::DrawPaletteGenerator() {
                 palette.b = preset.b;
                 palette.c = preset.c;
                 palette.d = preset.d;
-                SetField(palette.presetName, preset.name);
+                SetTextField(palette.presetName, preset.name);
                 palette.status = "Loaded preset: " + preset.name;
             }
             if (current) {

@@ -20,18 +20,10 @@ using testing_support::WriteFile;
 
 TEST(PresetSeedingEndToEnd, ARunSeedsThePresetFoldersShowsTheEditorWindowsAndKeepsTheUsersEdits) {
     TempFolder folder;
-    const fs::path built = fs::path(QUORVALIN_IDE_BINARY).parent_path();
     const fs::path program = folder / "program";
     const fs::path scratch = folder / "scratch";
     const fs::path workspace = folder / "workspace";
-    fs::create_directories(program);
-    fs::copy_file(QUORVALIN_IDE_BINARY, program / "QuorvalinIIDE");
-    fs::copy(built / "editor_assets", program / "editor_assets", fs::copy_options::recursive);
-    for (const char* file : {"libdxcompiler.so", "dxcompiler_worker"}) {
-        if (fs::exists(built / file)) {
-            fs::copy_file(built / file, program / file);
-        }
-    }
+    process_testing::CopyIdeProgram(QUORVALIN_IDE_BINARY, program);
     const std::map<std::string, std::string> environment = {
         {"HOME", (scratch / "home").string()},
         {"USERPROFILE", (scratch / "home").string()},

@@ -23,16 +23,7 @@ using Lines = std::vector<std::string>;
 class IdeEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path built = fs::path(QUORVALIN_IDE_BINARY).parent_path();
-        fs::create_directories(program_);
-        fs::copy_file(QUORVALIN_IDE_BINARY, program_ / "QuorvalinIIDE");
-        fs::copy(built / "editor_assets", program_ / "editor_assets", fs::copy_options::recursive);
-        // The compiler stand-in library and the worker it compiles in.
-        for (const char* file : {"libdxcompiler.so", "dxcompiler_worker"}) {
-            if (fs::exists(built / file)) {
-                fs::copy_file(built / file, program_ / file);
-            }
-        }
+        process_testing::CopyIdeProgram(QUORVALIN_IDE_BINARY, program_);
     }
 
     ProgramRun Run(std::map<std::string, std::string> extra = {}) {

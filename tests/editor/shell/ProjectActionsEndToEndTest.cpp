@@ -42,16 +42,8 @@ Files Snapshot(const fs::path& folder) {
 class ProjectActionsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path built = fs::path(QUORVALIN_IDE_BINARY).parent_path();
-        fs::create_directories(program_);
         fs::create_directories(demos_);
-        fs::copy_file(QUORVALIN_IDE_BINARY, program_ / "QuorvalinIIDE");
-        fs::copy(built / "editor_assets", program_ / "editor_assets", fs::copy_options::recursive);
-        for (const char* file : {"libdxcompiler.so", "dxcompiler_worker"}) {
-            if (fs::exists(built / file)) {
-                fs::copy_file(built / file, program_ / file);
-            }
-        }
+        process_testing::CopyIdeProgram(QUORVALIN_IDE_BINARY, program_);
     }
 
     ProgramRun Run(const std::string& script, const std::string& dialogs) {
