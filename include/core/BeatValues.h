@@ -26,3 +26,8 @@ BeatValues BeatValuesFromBeat(float beat);
 
 // The constants after `seconds` at `tempo`: BeatValuesFromBeat(BeatAt(...)).
 BeatValues BeatValuesAt(double seconds, double tempo);
+
+// Seconds a scene has run at `beatNow` when it started at `startBeat` and
+// entered `offsetBeats` into its own timeline: (beatNow - startBeat + offset)
+// x 60 / tempo. 0 when the tempo is not above 0; negative before the start.
+double SceneLocalTime(double beatNow, double startBeat, float offsetBeats, float tempo);

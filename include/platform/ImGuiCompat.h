@@ -128,6 +128,21 @@ inline bool EnableDocking(ImGuiIO& io) {
 #endif
 }
 
+// The window flag that keeps a window out of docking (none in 1.86).
+inline constexpr ImGuiWindowFlags kNoDockingFlag =
+#ifdef IMGUI_HAS_DOCK
+    ImGuiWindowFlags_NoDocking;
+#else
+    0;
+#endif
+
+// Puts the next window on the main viewport where the release has viewports.
+inline void SetNextWindowOnMainViewport() {
+#ifdef IMGUI_HAS_DOCK
+    ImGui::SetNextWindowViewport(ImGui::GetMainViewport()->ID);
+#endif
+}
+
 // The library's check of its version and data layout against this build's
 // headers; docking builds must be the release the IDE was written for.
 inline bool CheckVersion() {

@@ -20,6 +20,8 @@
 #include "core/BeatValues.h"
 #include "core/ByteIo.h"
 #include "core/Project.h"
+#include "core/TransitionState.h"
+#include "graphics/ComputeChain.h"
 #include "platform/D3D12Api.h"
 
 #include <cstdint>
@@ -41,24 +43,7 @@ class AppWindow;
 
 // [SECTION] Transition state -----------------------------------------------------------
 
-// The running transition between two scenes.
-struct TransitionState {
-    bool active = false;
-    double startBeat = 0.0;      // the row at which it started
-    double durationBeats = 1.0;
-    std::int32_t fromScene = -1;  // the scene shown before it, -1 none
-    std::int32_t toScene = -1;    // the scene it leads to, -1 black
-    double fromStartBeat = 0.0;
-    double toStartBeat = 0.0;
-    float fromOffset = 0.0f;
-    float toOffset = 0.0f;
-    std::string stem;                  // the name as written in the track
-    std::int32_t pendingScene = -2;    // the switch at its end: -2 none, -1 no scene
-    std::int32_t completedRow = -1;    // the row at which one ended during this frame, else -1
-    ComRef<ID3D12PipelineState> pipelineState;
-    ComRef<ID3D12DescriptorHeap> srvHeap;  // its 8 input descriptors, shader-visible
-    std::string builtStem;                 // the lower-case name `pipelineState` was built for
-};
+// TransitionState: core/TransitionState.h.
 
 // The scheduler's beat after `seconds` at `tempo`: tempo / 60 in single
 // precision, times the seconds, rounded to single precision (at 140 BPM and
@@ -73,56 +58,8 @@ std::string BuildTransitionShaderSource(std::string_view name);
 
 // [SECTION] Compute effects ------------------------------------------------------
 
-// One scene's ping-pong pair of compute outputs.
-struct ComputeTargetPair {
-    ComRef<ID3D12Resource> targetA;
-    ComRef<ID3D12Resource> targetB;
-    std::uint32_t width = 0;  // the size they were made for
-    std::uint32_t height = 0;
-};
-
-// What every scene's compute chain shares for the whole run: the root
-// signature, the descriptor sets and Params blocks of the dispatches, and
-// the scenes' output pairs by scene index. Each dispatch recorded in a frame
-// gets a set and a block of its own (`setsUsed` counts them; the player's
-// frame starts it at 0); the heap and buffer double when a frame needs more,
-// and the outgrown ones are kept until the next frame, when the GPU is done
-// with them. Everything belongs to one device: a chain on another device
-// starts over.
-struct ComputeChainShared {
-    static constexpr UINT kDescriptorsPerDispatch = 11;  // t0, t1-t8, u0, b0
-    static constexpr UINT kParamsBlockBytes = 256;
-
-    ComRef<ID3D12Device> device;
-    ComRef<ID3D12RootSignature> rootSignature;
-    ComRef<ID3D12DescriptorHeap> heap;      // shader-visible, kDescriptorsPerDispatch per set
-    ComRef<ID3D12Resource> constantBuffer;  // upload heap, kParamsBlockBytes per set, kept mapped
-    std::uint8_t* mapped = nullptr;
-    UINT setCapacity = 0;
-    UINT setsUsed = 0;
-    std::vector<ComRef<IUnknown>> outgrown;
-    std::unordered_map<std::int32_t, ComputeTargetPair> targets;
-
-    // A new frame: the GPU has finished the last one, so every set is free
-    // and the outgrown heap and buffer can go.
-    void StartFrame() {
-        setsUsed = 0;
-        outgrown.clear();
-    }
-};
-
-// The process's one instance.
-ComputeChainShared& SharedComputeChain();
-
-// Creates the shared compute root signature on `gpu`'s device once: four
-// tables visible to all stages (SRV t0, SRVs t1-t8, UAV u0, CBV b0).
-bool EnsureComputeRootSignature(GpuDevice* gpu);
-
-// Releases what `texture` held, then creates a render-size compute texture
-// (R8G8B8A8, unordered access allowed, pixel-shader-resource state). False
-// without a device or with a zero size.
-bool CreateComputeTexture(GpuDevice* gpu, std::uint32_t width, std::uint32_t height,
-                          ComRef<ID3D12Resource>& texture);
+// ComputeTargetPair, ComputeChainShared, SharedComputeChain,
+// EnsureComputeRootSignature, CreateComputeTexture: graphics/ComputeChain.h.
 
 // [SECTION] Player -------------------------------------------------------------------
 

@@ -30,3 +30,10 @@ BeatValues BeatValuesFromBeat(float beat) {
 BeatValues BeatValuesAt(double seconds, double tempo) {
     return BeatValuesFromBeat(BeatAt(seconds, tempo));
 }
+
+double SceneLocalTime(double beatNow, double startBeat, float offsetBeats, float tempo) {
+    if (!(tempo > 0.0f)) {
+        return 0.0;
+    }
+    return (beatNow - startBeat + offsetBeats) * 60.0 / tempo;
+}

@@ -55,4 +55,23 @@ TEST(BeatValues, NegativeOrNaNBeatCountsAsZero) {
     }
 }
 
+TEST(BeatValues, SceneLocalTimeCountsFromTheSceneStartPlusItsOffset) {
+    const struct {
+        double beatNow, startBeat;
+        float offset, tempo;
+        double seconds;
+    } cases[] = {
+        {17.0, 16.0, 4.0f, 120.0f, 2.5},   // started by a transition at beat 16, 4 beats in
+        {16.0, 16.0, 0.0f, 120.0f, 0.0},
+        {14.0, 16.0, 0.0f, 120.0f, -1.0},  // before its start: negative
+        {17.0, 16.0, 4.0f, 0.0f, 0.0},     // no tempo: no time
+        {17.0, 16.0, 4.0f, -60.0f, 0.0},
+        {10.0, 0.0, 0.5f, 60.0f, 10.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.beatNow << " from " << c.startBeat << " + " << c.offset);
+        EXPECT_DOUBLE_EQ(SceneLocalTime(c.beatNow, c.startBeat, c.offset, c.tempo), c.seconds);
+    }
+}
+
 }  // namespace

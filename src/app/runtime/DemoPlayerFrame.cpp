@@ -8,6 +8,8 @@
 // Index: [SECTION] Frame, Scenes, Scene inputs, Targets.
 #include "runtime/DemoPlayer.h"
 
+#include "core/ChannelViews.h"
+
 #include "PlayerGpu.h"
 #include "graphics/GpuDevice.h"
 #include "graphics/PreviewRenderer.h"
@@ -34,25 +36,6 @@ constexpr std::array<D3D12_SRV_DIMENSION, TextureType::Count> kChannelDimensions
     D3D12_SRV_DIMENSION_TEXTURE3D,    // Texture3D
 };
 static_assert(TextureType::Texture2D == 0 && TextureType::TextureCube == 1 && TextureType::Texture3D == 2);
-
-// A type from the project file outside the known ones counts as 2D.
-int KnownTextureType(int type) {
-    return type >= 0 && type < TextureType::Count ? type : TextureType::Texture2D;
-}
-
-// Whether a view of `type` fits a scene target: a 2D view fits every one (a
-// cube target shows its first face), a cube view needs six faces, and no
-// scene target is a volume.
-bool ViewFits(int type, ID3D12Resource* target) {
-    switch (type) {
-    case TextureType::Texture2D:
-        return true;
-    case TextureType::TextureCube:
-        return target->GetDesc().DepthOrArraySize >= kCubeFaces;
-    default:
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -119,12 +102,8 @@ void DemoPlayer::Render(ID3D12GraphicsCommandList* list, ID3D12Resource* backBuf
 }
 
 double DemoPlayer::SceneLocalTime(double startBeat, float offset) const {
-    const double tempo = transport.bpm;
-    if (!(tempo > 0.0)) {
-        return 0.0;
-    }
-    const double beat = tempo / 60.0 * transport.time;
-    return (beat - startBeat + offset) * 60.0 / tempo;
+    const double beat = static_cast<double>(transport.bpm) / 60.0 * transport.time;
+    return ::SceneLocalTime(beat, startBeat, offset, transport.bpm);
 }
 
 bool DemoPlayer::DrawTransition() {
@@ -266,38 +245,28 @@ void DemoPlayer::WriteChannelViews(std::int32_t index, Scene& scene) {
     const D3D12_CPU_DESCRIPTOR_HANDLE first = scene.srvHeap->GetCPUDescriptorHandleForHeapStart();
     const UINT increment = d3d->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
     const auto sceneCount = static_cast<std::int32_t>(project.scenes.size());
+    // The player's shaders were compiled from the bindings it plays, so they
+    // declare what the bindings declare. The player decodes no image files;
+    // an empty channel gets a null view of its declared shape.
+    const auto choices = ChooseChannelViews(
+        scene.bindings, index, sceneCount, DeclareChannels(scene.bindings), [this](const ChannelBinding& binding) {
+            ID3D12Resource* target =
+                binding.bindType == ChannelBindType::Scene
+                    ? project.scenes[static_cast<std::size_t>(binding.sourceIndex)].renderTarget.Get()
+                    : binding.texture.Get();
+            return picture_gpu::ShapeOf(target);
+        });
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        // The shader declares the channel with the type of its first enabled
-        // binding; an empty channel gets a null view of that shape.
-        int declared = -1;
-        int viewType = TextureType::Texture2D;
+        const ChannelViewChoice& choice = choices[static_cast<std::size_t>(channel)];
         ID3D12Resource* source = nullptr;
-        for (const ChannelBinding& binding : scene.bindings) {
-            if (!binding.enabled || binding.channel != channel) {
-                continue;
-            }
-            const int type = KnownTextureType(binding.type);
-            if (declared < 0) {
-                declared = type;
-                viewType = type;
-            }
-            // Usable: another scene's target of a fitting shape. A scene read
-            // by itself would read the target it draws into, so it reads
-            // black, as in the editor. The player decodes no image files.
-            if (binding.bindType != ChannelBindType::Scene || binding.sourceIndex < 0 ||
-                binding.sourceIndex >= sceneCount || binding.sourceIndex == index) {
-                continue;
-            }
-            ID3D12Resource* target = project.scenes[static_cast<std::size_t>(binding.sourceIndex)].renderTarget.Get();
-            if (target != nullptr && ViewFits(type, target)) {
-                source = target;  // the last usable binding wins
-                viewType = type;
-            }
+        if (choice.binding >= 0) {
+            const ChannelBinding& binding = scene.bindings[static_cast<std::size_t>(choice.binding)];
+            source = binding.bindType == ChannelBindType::Scene
+                         ? project.scenes[static_cast<std::size_t>(binding.sourceIndex)].renderTarget.Get()
+                         : binding.texture.Get();
         }
-        if (source == nullptr && declared >= 0) {
-            viewType = declared;
-        }
-        const D3D12_SHADER_RESOURCE_VIEW_DESC view = PictureView(kChannelDimensions[static_cast<std::size_t>(viewType)]);
+        const D3D12_SHADER_RESOURCE_VIEW_DESC view =
+            PictureView(kChannelDimensions[static_cast<std::size_t>(choice.viewType)]);
         d3d->CreateShaderResourceView(source, &view, Slot(first, increment, static_cast<UINT>(channel)));
     }
 }

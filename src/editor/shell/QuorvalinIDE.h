@@ -154,11 +154,22 @@ public:
     bool CompileScene(int sceneIndex);
     bool CompilePostFxPass(PostFxPass& pass, std::vector<std::string>& errors);
     bool CompileComputeEffect(ComputeEffect& effect);
+    void ResizePreviewTarget(std::uint32_t width, std::uint32_t height);
     void EnsureSceneTarget(int sceneIndex, std::uint32_t width, std::uint32_t height);
+    void RenderScenePass(ID3D12GraphicsCommandList* list, int sceneIndex, int width, int height, double seconds);
+    ChannelDeclarations CompiledChannels(const Scene& scene) const;
+    ID3D12Resource* RenderSceneWithEffects(ID3D12GraphicsCommandList* list, int sceneIndex, int width, int height,
+                                           double seconds);
     void EnsureScenePostTargets(Scene& scene, std::uint32_t width, std::uint32_t height);
     void EnsurePostFxHistory(PostFxPass& pass, std::uint32_t width, std::uint32_t height);
+    void EnsureSharedPostTargets(std::uint32_t width, std::uint32_t height);
+    void WritePostFxDescriptorTable(ID3D12DescriptorHeap* heap, ID3D12Resource* input, const PostFxPass& pass,
+                                    UINT first);
     void EnsureComputeHistory(ComputeEffect& effect, std::uint32_t width, std::uint32_t height);
     void BindSceneChannels(int sceneIndex, Scene& scene);
+    ID3D12Resource* ApplyComputeChain(ID3D12GraphicsCommandList* list, int sceneIndex,
+                                      std::vector<ComputeEffect>& effects, ID3D12Resource* input,
+                                      std::uint32_t width, std::uint32_t height, double seconds);
     ID3D12Resource* ApplyPostFxChain(ID3D12GraphicsCommandList* list, Scene& owner, std::vector<PostFxPass>& chain,
                                      ID3D12Resource* input, std::uint32_t width, std::uint32_t height,
                                      float seconds, bool sharedTargets);
@@ -196,9 +207,9 @@ public:
     IdeGpuObjects gpu;                      // 6
     ProjectContent content;                 // 7
     CodeEditors editors;                    // 8
-    IdeTransitionState transition;          // 9
+    TransitionState transition;             // 9 (with its pipeline state)
     float titleBarHeight = 0.0f;            // 10
-    TransitionPipeline transitionPipeline;  // 11
+    SceneRenderStack renderStack;           // 11
     std::function<void(int)> onAdapterSwitch;  // 12
     ProjectIdentity identity;               // 13
     PostFxDrafts postFxDrafts;              // 14
@@ -215,6 +226,7 @@ public:
     CompiledSizeReadout compiledSize;       // 25
     VideoExportState videoExport;           // 26
     std::vector<ComRef<ID3D12Pageable>> deferredReleases;
+    SceneDeclarations sceneDeclarations;    // channel shapes each live scene pipeline was compiled with
     ShaderEditorView shaderEditorView;  // what the Shader Editor's code view last saw
 
 private:

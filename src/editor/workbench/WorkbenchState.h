@@ -1,16 +1,19 @@
 // WorkbenchState.h: the field groups of the IDE object that the scene, demo
 // and preview workbench owns: the preview target, the default channel
-// textures, the running transition and its pipeline, the Post FX working
+// textures, the scene render stack, the Post FX working
 // copies, the shared post-effect pair, the palette generator, the ubershader
 // viewer, the compiled-size readout and the preview video export.
 #pragma once
 
+#include "core/ChannelViews.h"
 #include "core/Project.h"
+#include "core/TransitionState.h"
 #include "platform/D3D12Api.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The texture the preview of the current mode is drawn into (heap slot 1).
@@ -36,25 +39,16 @@ struct DefaultChannelTextures {
     DefaultChannelTexture volume;
 };
 
-// The running transition of the IDE's playback (not carried across an
-// adapter switch).
-struct IdeTransitionState {
-    bool active = false;
-    double startBeat = 0.0;
-    float durationBeats = 1.0f;
-    int fromScene = -1;
-    int toScene = -1;
-    std::string name;
-    int pendingScene = -2;
+// The scenes whose pass is being recorded right now: the guard against
+// scenes that read each other. Empty between passes.
+struct SceneRenderStack {
+    std::vector<int> scenes;
 };
 
-// The transition's compiled pipeline and the stack that guards scene cycles.
-struct TransitionPipeline {
-    ComRef<ID3D12PipelineState> pipelineState;
-    ComRef<ID3D12DescriptorHeap> srvHeap;  // 8 entries
-    std::string compiledFor;               // the transition stem it was built for
-    std::vector<int> renderStack;
-};
+// The channel shapes each scene pipeline state was compiled with, by the
+// pipeline state: bindings edited since its compile do not change what its
+// registers declare.
+using SceneDeclarations = std::unordered_map<const ID3D12PipelineState*, ChannelDeclarations>;
 
 // The Post FX mode's working copies.
 struct PostFxDrafts {

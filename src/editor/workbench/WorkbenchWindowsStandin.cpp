@@ -21,8 +21,6 @@ void EmptyWindow(const char* title) {
 }  // namespace
 
 void QuorvalinIDE::DrawTransportWindow() { EmptyWindow("Transport"); }
-void QuorvalinIDE::DrawPreviewFullscreen() { EmptyWindow("##PreviewFullscreen"); }
-void QuorvalinIDE::DrawPreviewWindow() { EmptyWindow("Preview"); }
 void QuorvalinIDE::DrawDemoMetadata() { EmptyWindow("Demo: Metadata"); }
 void QuorvalinIDE::DrawPlaylist() { EmptyWindow("Demo: Playlist"); }
 void QuorvalinIDE::DrawAudioLibrary() { EmptyWindow("Audio Library"); }

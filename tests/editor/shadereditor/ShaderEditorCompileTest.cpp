@@ -76,7 +76,7 @@ TEST(CompileEditedItem, ScenesInDemoAndSceneMode) {
         ide.editorState.lastCompiledText = "older()";
         ide.console.playbackDisabled = !c.expected.playbackDisabled;
         fixture.compiler->answer = c.answer;
-        workbench_standin::Calls().failPipelines = c.failPipeline;
+        FailPipelines(c.failPipeline);
         ide.CompileEditedItem();
 
         ExpectOutcome(ide, c.expected, c.name);
@@ -123,13 +123,15 @@ TEST(CompileEditedItem, PostEffectWorkingCopies) {
     EXPECT_EQ(ide.postFxDrafts.passes[1].lastCompiledSource, "blur2()");
     EXPECT_FALSE(ide.postFxDrafts.passes[1].needsCompile);
 
-    // Everything compiles now; Blur is compiled again only because it has no
-    // pipeline state in this headless run.
+    // Everything compiles now; Blur kept its pipeline state, so only the
+    // source scene and Glow are compiled again.
     fixture.compiler->answer = [](const CompileCall&) { return Compiled(64); };
     fixture.compiler->calls.clear();
     ide.CompileEditedItem();
     ExpectOutcome(ide, {3, {}, false, true}, "all compile");
-    EXPECT_EQ(fixture.compiler->calls.size(), 3u);
+    ASSERT_EQ(fixture.compiler->calls.size(), 2u);
+    EXPECT_EQ(fixture.compiler->calls[0].code, "scene()");
+    EXPECT_EQ(fixture.compiler->calls[1].code, "glow()");
 }
 
 TEST(CompileEditedItem, ComputeWorkingCopies) {
@@ -161,7 +163,7 @@ TEST(CompileEditedItem, ComputeWorkingCopies) {
         ide.postFxDrafts.selectedCompute = 0;
         ide.editorState.editorText = "[numthreads(8,8,1)] void main() {}";
         fixture.compiler->answer = c.answer;
-        workbench_standin::Calls().failPipelines = c.failPipeline;
+        FailPipelines(c.failPipeline);
         ide.CompileEditedItem();
         ExpectOutcome(ide, c.expected, c.name);
         ASSERT_FALSE(fixture.compiler->calls.empty()) << c.name;
@@ -174,7 +176,7 @@ TEST(CompileEditedItem, ComputeWorkingCopies) {
         EXPECT_TRUE(call.channels.empty()) << c.name;
         EXPECT_EQ(ide.postFxDrafts.computeEffects[0].code, ide.editorState.editorText) << c.name;
         EXPECT_EQ(ide.postFxDrafts.computeEffects[0].compiledSize, c.size) << c.name;
-        EXPECT_EQ(workbench_standin::Calls().computeCompiles, c.expected.status == 3 || c.failPipeline ? 1 : 0)
+        EXPECT_EQ(static_cast<bool>(ide.postFxDrafts.computeEffects[0].pipelineState), c.expected.status == 3)
             << c.name;
     }
     workbench_standin::Calls() = {};

@@ -5,7 +5,12 @@
 
 #include "editor/shell/IdeTestSupport.h"
 #include "editor/workbench/WorkbenchStandins.h"
+#include "graphics/ComputeChain.h"
+#include "graphics/GpuDevice.h"
+#include "graphics/PreviewRenderer.h"
+#include "graphics/headless/HeadlessRuntime.h"
 #include "shader/CompilationService.h"
+#include "shader/StandinBytecode.h"
 
 #include <functional>
 #include <memory>
@@ -66,6 +71,12 @@ public:
     std::function<CompileResult(const CompileCall&)> answer = [](const CompileCall&) { return Compiled(1536); };
 };
 
+// What the headless device takes for shader bytecode: anything (the scripted
+// compiler's bytes), or nothing, which makes every pipeline creation fail.
+inline bool AnyBytecode(headless::ShaderStage, const void*, std::size_t) { return true; }
+inline bool NoBytecode(headless::ShaderStage, const void*, std::size_t) { return false; }
+inline void FailPipelines(bool fail) { headless::State().script.bytecodeCheck = fail ? &NoBytecode : &AnyBytecode; }
+
 // An IDE object on private folders whose compilation service is scripted,
 // with `codes.size()` scenes; scene 0 is selected and edited and shown in
 // "##ShaderCode" as the last compiled text, status Clean.
@@ -73,7 +84,17 @@ class ShaderEditorIde {
 public:
     explicit ShaderEditorIde(std::vector<std::string> codes = {"float4 main() { return 1; }"}) {
         workbench_standin::Calls() = {};
+        // A headless device and preview pass, so compiles build real pipeline
+        // states from the scripted bytes.
+        FailPipelines(false);
+        if (device.Initialize(-1)) {
+            const std::vector<std::uint8_t> vertexShader =
+                standin::MakeBytecode(standin::ShaderStage::Vertex, {standin::kSpirvMagic, 0x00010000u, 0u, 1u, 0u});
+            renderer.Initialize(&device, nullptr, DXGI_FORMAT_R8G8B8A8_UNORM, &vertexShader);
+        }
         ide = std::make_unique<Quorvalin::QuorvalinIDE>();
+        ide->gpu.device = &device;
+        ide->gpu.previewPass = &renderer;
         auto service = std::make_unique<ScriptedCompiler>();
         compiler = service.get();
         ide->gpu.compiler = std::move(service);
@@ -95,8 +116,15 @@ public:
         ide->editors.shader.SetText(code);
     }
     Scene& SceneAt(int index) { return ide->content.scenes[static_cast<std::size_t>(index)]; }
+    ~ShaderEditorIde() {
+        ide.reset();
+        ReleaseComputeGlobals();
+        FailPipelines(false);
+    }
 
     ide_testing::IdeFolders folders;
+    GpuDevice device;
+    PreviewRenderer renderer;
     std::unique_ptr<Quorvalin::QuorvalinIDE> ide;
     ScriptedCompiler* compiler = nullptr;
 };

@@ -148,7 +148,27 @@ TEST_F(IdeFrameEndToEnd, AltFLeavesOnlyTheHostTheFullScreenPreviewAndTheTranspor
         names.push_back(window.name);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (Lines{"##PreviewFullscreen", "MainDockspace", "Transport"}));
+    EXPECT_EQ(names, (Lines{"MainDockspace", "Preview Fullscreen", "Transport"}));
+}
+
+TEST_F(IdeFrameEndToEnd, ThePreviewDrawsTheSelectedSceneEveryFrame) {
+    const ProgramRun run = Run("20:close");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // Draws executed between two presents: the scene's pass is among them
+    // from the first frame on (the headless interface backend draws nothing).
+    std::vector<int> drawsPerFrame(1, 0);
+    for (const std::string& line : SplitLines(run.trace)) {
+        if (line.starts_with("draw ")) {
+            ++drawsPerFrame.back();
+        } else if (line.starts_with("present ")) {
+            drawsPerFrame.push_back(0);
+        }
+    }
+    drawsPerFrame.pop_back();  // after the last present
+    ASSERT_GE(drawsPerFrame.size(), 19u);
+    for (std::size_t frame = 0; frame < drawsPerFrame.size(); ++frame) {
+        EXPECT_GE(drawsPerFrame[frame], 1) << "frame " << frame + 1;
+    }
 }
 
 TEST_F(IdeFrameEndToEnd, TheCloseButtonEndsTheIdeWithItsSettingsWritten) {

@@ -176,11 +176,12 @@ TEST_F(InterfaceFrame, ModeWindowsAreDrawnInOrderAndTheFullScreenPreviewKeepsOnl
     Frame();
     EXPECT_EQ(workbench_standin::Calls().windows,
               (std::vector<std::string>{"Transport", "Demo: Metadata", "Demo: Playlist", "Audio Library",
-                                        "Demo: Scene Library", "Demo: Runtime Log", "Preview"}));
+                                        "Demo: Scene Library", "Demo: Runtime Log"}));  // then "Preview"
     Press('F', {kAlt});
     workbench_standin::Calls().windows.clear();
     Frame();
-    EXPECT_EQ(workbench_standin::Calls().windows, (std::vector<std::string>{"Transport", "##PreviewFullscreen"}));
+    // Only the transport of the stand-in windows; the full-screen preview is drawn instead.
+    EXPECT_EQ(workbench_standin::Calls().windows, (std::vector<std::string>{"Transport"}));
 }
 
 TEST_F(InterfaceFrame, TheTitleBarCloseButtonClosesTheWindowAndMinimiseOnlyRecords) {

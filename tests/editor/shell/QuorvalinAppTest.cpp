@@ -130,7 +130,6 @@ protected:
         Quorvalin::g_app = nullptr;
         app->Shutdown();
         app.reset();
-        workbench_standin::SetPreviewFrameHook(nullptr);
     }
     std::string TempLog() const { return testing_support::ReadFile(folders.TempLog()); }
 
@@ -204,17 +203,15 @@ TEST_F(RunningApp, ATitleIsSetAndLoggedOnTheFirstFrameThenOnlyWhenTheNameChanges
 }
 
 TEST_F(RunningApp, TheInterfaceAlwaysGoesIntoTheBackBufferAfterThePreviewPasses) {
-    // A preview pass that binds a target of its own (the other back buffer's
-    // view) and a small viewport, and reports no image.
+    // The preview draws the default scene into a 16 x 16 target of its own,
+    // with its own viewport.
     const D3D12_CPU_DESCRIPTOR_HANDLE backBuffer = app->swapChain->GetCurrentRtv();
-    D3D12_CPU_DESCRIPTOR_HANDLE elsewhere = app->swapChain->rtvHeap->GetCPUDescriptorHandleForHeapStart();
-    elsewhere.ptr += static_cast<SIZE_T>(1 - app->swapChain->currentIndex) * app->swapChain->rtvDescriptorSize;
-    workbench_standin::SetPreviewFrameHook([elsewhere](ID3D12GraphicsCommandList* list) {
-        list->OMSetRenderTargets(1, &elsewhere, FALSE, nullptr);
-        const D3D12_VIEWPORT small = {0, 0, 16, 16, 0, 1};
-        list->RSSetViewports(1, &small);
-        return false;
-    });
+    app->ide->view.mode = EditorMode::Scene;
+    Scene scene;
+    scene.code = "float4 main(float2 fragCoord, float2 iResolution, float iTime) { return float4(0.2, 0.4, 0.6, 1.0); }\n";
+    app->ide->content.scenes = {scene};
+    app->ide->content.selectedScene = 0;
+    app->ide->ResizePreviewTarget(16, 16);
     app->RenderFrame();
     const auto& executed = headless::State().records.executed;
     ASSERT_FALSE(executed.empty());
@@ -225,6 +222,7 @@ TEST_F(RunningApp, TheInterfaceAlwaysGoesIntoTheBackBufferAfterThePreviewPasses)
     ASSERT_FALSE(targets.empty());
     ASSERT_FALSE(viewports.empty());
     ASSERT_FALSE(heaps.empty());
+    EXPECT_FALSE(headless::CommandsOf<headless::cmd::Draw>(commands).empty());  // the scene's pass
     EXPECT_EQ(targets.back()->renderTargets.front().ptr, backBuffer.ptr);
     EXPECT_EQ(viewports.back()->viewports.front().Width, 1920.0f);
     EXPECT_EQ(viewports.back()->viewports.front().Height, 1080.0f);
@@ -259,6 +257,7 @@ TEST_F(RunningApp, AKeyOrClickFromTheWindowIsDownForOneFrameAndHeldKeysStayDown)
 }
 
 TEST_F(RunningApp, ObjectsReleasedDuringAFrameLiveUntilItsGpuWorkIsDone) {
+    app->RenderFrame();  // the preview's targets exist from the first frame on
     ComRef<ID3D12Resource> texture;
     const std::uint8_t pixel[4] = {1, 2, 3, 4};
     app->ide->CreateTextureFromPixels(pixel, 1, 1, 4, texture);

@@ -1,0 +1,107 @@
+// The IDE's preview frame CPU time on the headless Direct3D 12 runtime,
+// beside the player's frame (runtime/PlayerFrameBench.cpp): 8 scenes, each
+// reading the next, with 4 post passes and 2 compute effects, in the Scene
+// mode. One iteration is QuorvalinIDE::RenderPreviewFrame recording the
+// frame after every shader has compiled; executing the list is left out.
+#include "editor/shell/QuorvalinIDE.h"
+#include "graphics/CommandContext.h"
+#include "graphics/ComputeChain.h"
+#include "graphics/GpuDevice.h"
+#include "graphics/PreviewRenderer.h"
+#include "shader/CompilationService.h"
+#include "shader/DxcContext.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kScenes = 8;
+constexpr int kPostPasses = 4;
+constexpr int kComputeEffects = 2;
+
+constexpr const char* kScene =
+    "float4 main(float2 fragCoord, float2 iResolution, float iTime) {\n"
+    "    return iChannel0.Load(int3(fragCoord, 0)) * 0.5 + float4(fBeat, iTime, 0.0, 1.0);\n"
+    "}\n";
+constexpr const char* kPost =
+    "float4 main(float2 fragCoord, float2 iResolution, float iTime) {\n"
+    "    return iChannel0.Load(int3(fragCoord, 0)) * 0.5 + iChannel1.Load(int3(fragCoord, 0)) * 0.5;\n"
+    "}\n";
+constexpr const char* kCompute =
+    "cbuffer Params : register(b0) { float param0; float param1; float param2; float param3;\n"
+    "    float time; float invWidth; float invHeight; uint frame; };\n"
+    "Texture2D<float4> source : register(t0);\n"
+    "Texture2D<float4> previous : register(t1);\n"
+    "RWTexture2D<float4> result : register(u0);\n"
+    "[numthreads(8, 8, 1)]\n"
+    "void main(uint3 id : SV_DispatchThreadID) {\n"
+    "    result[id.xy] = source.Load(int3(id.xy, 0)) * param0 + previous.Load(int3(id.xy, 0)) * 0.5;\n"
+    "}\n";
+
+void BM_IdePreviewFrame(benchmark::State& state) {
+    GpuDevice gpu;
+    CommandContext context;
+    DxcContext dxc;
+    PreviewRenderer renderer;
+    if (!gpu.Initialize(-1) || !context.Initialize(&gpu, D3D12_COMMAND_LIST_TYPE_DIRECT) || !dxc.Load() ||
+        !renderer.Initialize(&gpu, &dxc, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr)) {
+        state.SkipWithError("no headless device or compiler");
+        return;
+    }
+    {
+        Quorvalin::QuorvalinIDE ide;
+        ide.gpu.device = &gpu;
+        ide.gpu.previewPass = &renderer;
+        ide.gpu.compiler = std::make_unique<Quorvalin::DxcCompilationService>();
+        ide.view.mode = EditorMode::Scene;
+        ide.transport.bpm = 120.0f;
+        for (int i = 0; i < kScenes; ++i) {
+            Scene scene;
+            scene.code = kScene;
+            ChannelBinding next;
+            next.enabled = true;
+            next.sourceIndex = (i + 1) % kScenes;
+            scene.bindings.push_back(next);
+            for (int p = 0; p < kPostPasses; ++p) {
+                PostFxPass pass;
+                pass.code = kPost;
+                std::vector<std::string> errors;
+                static_cast<void>(ide.CompilePostFxPass(pass, errors));
+                scene.postfx.push_back(pass);
+            }
+            for (int c = 0; c < kComputeEffects; ++c) {
+                ComputeEffect effect;
+                effect.code = kCompute;
+                effect.historyCount = 2;
+                scene.compute.push_back(effect);
+            }
+            ide.content.scenes.push_back(scene);
+        }
+        ide.content.selectedScene = 0;
+        ide.ResizePreviewTarget(320, 180);
+        auto frame = [&] {
+            context.BeginFrame();
+            ide.RenderPreviewFrame(context.commandList.Get());
+        };
+        frame();  // compiles the scenes and compute effects
+        context.Execute();
+        context.WaitForIdle();
+        for (auto _ : state) {
+            frame();
+            state.PauseTiming();
+            context.Execute();
+            context.WaitForIdle();
+            ide.transport.time += 1.0 / 60.0;
+            state.ResumeTiming();
+        }
+        state.counters["draws_per_frame"] = kScenes + kPostPasses;
+        state.counters["dispatches_per_frame"] = kComputeEffects;
+        ide.gpu = {};
+    }
+    ReleaseComputeGlobals();
+    context.Shutdown();
+    dxc.Unload();
+}
+BENCHMARK(BM_IdePreviewFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
