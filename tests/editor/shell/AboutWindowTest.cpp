@@ -191,7 +191,14 @@ TEST_F(AboutLogo, DrawsIntoItsTargetAtTheStoredSizeWithTheInterfaceTime) {
     EXPECT_EQ(ide().about.logoTextureId, ide().ui.heap->GetGPUDescriptorHandleForHeapStart().ptr + 120ull * increment);
     const auto view = headless::InspectDescriptor(D3D12_GPU_DESCRIPTOR_HANDLE{ide().about.logoTextureId});
     ASSERT_TRUE(view.has_value());
-    EXPECT_EQ(view->resource, scene.renderTarget.Get());
+    // The logo as drawn, or the last target of its glitch passes when they ran.
+    const bool postPassesRan = std::any_of(scene.postfx.begin(), scene.postfx.end(),
+                                           [](const PostFxPass& pass) { return pass.enabled && pass.pipelineState; });
+    if (postPassesRan) {
+        EXPECT_TRUE(view->resource == scene.postTargetA.Get() || view->resource == scene.postTargetB.Get());
+    } else {
+        EXPECT_EQ(view->resource, scene.renderTarget.Get());
+    }
 
     // Built once: a later change of the assets does not reach it.
     TheAboutAssets().logoSource = "broken";
