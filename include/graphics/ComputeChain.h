@@ -7,6 +7,7 @@
 // are silent: a chain that cannot reserve a dispatch stops where it got.
 #pragma once
 
+#include "core/Project.h"
 #include "graphics/ComputeParams.h"
 #include "platform/D3D12Api.h"
 
@@ -87,6 +88,11 @@ struct ComputeDispatch {
 // The views t1-t8 of an effect with `history` textures, the newest in
 // `ring`; without history every view shows the input.
 std::array<ID3D12Resource*, 8> ComputeHistoryViews(const std::vector<ComRef<ID3D12Resource>>& history, int ring);
+
+// The dispatch of `effect` (its pipeline, history views, parameters and
+// group counts) from `input` to `output` over a `width` x `height` picture.
+ComputeDispatch EffectDispatch(const ComputeEffect& effect, ID3D12Resource* input, ID3D12Resource* output,
+                               double seconds, std::uint32_t width, std::uint32_t height, double transportSeconds);
 
 // Records `dispatch` with a descriptor table and Params block of its own:
 // every texture it reads (input and history) moves to the non-pixel

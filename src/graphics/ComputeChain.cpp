@@ -160,6 +160,20 @@ std::array<ID3D12Resource*, 8> ComputeHistoryViews(const std::vector<ComRef<ID3D
     return views;
 }
 
+ComputeDispatch EffectDispatch(const ComputeEffect& effect, ID3D12Resource* input, ID3D12Resource* output,
+                               double seconds, std::uint32_t width, std::uint32_t height, double transportSeconds) {
+    ComputeDispatch dispatch;
+    dispatch.pipeline = effect.pipelineState.Get();
+    dispatch.input = input;
+    dispatch.history = ComputeHistoryViews(effect.history, effect.historyIndex);
+    dispatch.output = output;
+    const float values[4] = {effect.param0, effect.param1, effect.param2, effect.param3};
+    dispatch.params = MakeComputeParams(values, seconds, width, height, transportSeconds);
+    dispatch.groupsX = ComputeGroupCount(width, effect.threadGroupX);
+    dispatch.groupsY = ComputeGroupCount(height, effect.threadGroupY);
+    return dispatch;
+}
+
 bool RecordComputeDispatch(ID3D12GraphicsCommandList* list, ComputeChainShared& shared,
                            const ComputeDispatch& dispatch) {
     UINT set = 0;

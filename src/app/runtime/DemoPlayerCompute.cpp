@@ -139,15 +139,8 @@ ID3D12Resource* DemoPlayer::RunComputeChain(ID3D12GraphicsCommandList* list, std
             continue;  // tried again next frame
         }
         EnsureComputeHistory(effect);
-        ComputeDispatch dispatch;
-        dispatch.pipeline = effect.pipelineState.Get();
-        dispatch.input = current;
-        dispatch.history = ComputeHistoryViews(effect.history, effect.historyIndex);
-        dispatch.output = output;
-        const float values[4] = {effect.param0, effect.param1, effect.param2, effect.param3};
-        dispatch.params = MakeComputeParams(values, localTime, renderWidth, renderHeight, transport.time);
-        dispatch.groupsX = ComputeGroupCount(renderWidth, effect.threadGroupX);
-        dispatch.groupsY = ComputeGroupCount(renderHeight, effect.threadGroupY);
+        const ComputeDispatch dispatch =
+            EffectDispatch(effect, current, output, localTime, renderWidth, renderHeight, transport.time);
         if (!RecordComputeDispatch(list, shared, dispatch)) {
             break;  // no room for the dispatch: the picture stays as far as it got
         }

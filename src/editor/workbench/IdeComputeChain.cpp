@@ -130,15 +130,7 @@ ID3D12Resource* QuorvalinIDE::ApplyComputeChain(ID3D12GraphicsCommandList* list,
             continue;
         }
         EnsureComputeHistory(effect, width, height);
-        ComputeDispatch dispatch;
-        dispatch.pipeline = effect.pipelineState.Get();
-        dispatch.input = image;
-        dispatch.history = ComputeHistoryViews(effect.history, effect.historyIndex);
-        dispatch.output = out;
-        const float values[4] = {effect.param0, effect.param1, effect.param2, effect.param3};
-        dispatch.params = MakeComputeParams(values, seconds, width, height, transport.time);
-        dispatch.groupsX = ComputeGroupCount(width, effect.threadGroupX);
-        dispatch.groupsY = ComputeGroupCount(height, effect.threadGroupY);
+        const ComputeDispatch dispatch = EffectDispatch(effect, image, out, seconds, width, height, transport.time);
         if (!RecordComputeDispatch(list, shared, dispatch)) {
             break;
         }
