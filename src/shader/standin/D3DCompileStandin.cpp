@@ -19,7 +19,7 @@ constexpr UINT kCompileSkipOptimization = 1u << 2;
 
 void SetErrors(ID3DBlob** errors, const std::string& text) {
     if (errors && !text.empty()) {
-        *errors = new standin::D3DBlob(text.c_str(), text.size() + 1);
+        *errors = new dxccom::D3DBlob(text.c_str(), text.size() + 1);
     }
 }
 
@@ -62,6 +62,6 @@ extern "C" __attribute__((visibility("default"))) HRESULT D3DCompile(
     if (!output.success) {
         return E_FAIL;
     }
-    *ppCode = new standin::D3DBlob(output.bytecode.data(), output.bytecode.size());
+    *ppCode = new dxccom::D3DBlob(output.bytecode.data(), output.bytecode.size());
     return S_OK;
 }

@@ -2,8 +2,7 @@
 // stand-in.
 //
 // [SECTION] Reading glslang's log
-// [SECTION] Writing messages
-// [SECTION] Profiles
+// [SECTION] Stages
 // [SECTION] Compiling
 #include "HlslCompiler.h"
 
@@ -116,61 +115,25 @@ std::optional<ParseFailure> ReadParseFailure(std::string_view text) {
     return ParseFailure{std::string(text.substr(0, open)), *line, *column};
 }
 
-// [SECTION] Writing messages
+// [SECTION] Stages
 
-constexpr std::string_view SeverityWord(Severity severity) {
-    switch (severity) {
-    case Severity::Error:
-        return "error";
-    case Severity::Warning:
-        return "warning";
-    case Severity::Note:
-        return "note";
-    case Severity::Text:
-        break;
-    }
-    return "";
-}
-
-template <typename WritePosition>
-std::string FormatMessages(const std::vector<Message>& messages, WritePosition writePosition) {
-    std::string out;
-    for (const Message& message : messages) {
-        if (message.severity == Severity::Text) {
-            out += message.text;
-        } else {
-            if (!message.file.empty()) {
-                writePosition(out, message);
-                out += ' ';
-            }
-            out += SeverityWord(message.severity);
-            out += ": ";
-            out += message.text;
-        }
-        out += '\n';
-    }
-    return out;
-}
-
-// [SECTION] Profiles
-
-struct StageInfo {
-    std::string_view prefix;
+// The glslang stage of each shader stage.
+struct StageLanguage {
     ShaderStage stage;
     EShLanguage language;
 };
 
-constexpr std::array<StageInfo, 6> kStages = {{
-    {"vs", ShaderStage::Vertex, EShLangVertex},
-    {"ps", ShaderStage::Pixel, EShLangFragment},
-    {"cs", ShaderStage::Compute, EShLangCompute},
-    {"gs", ShaderStage::Geometry, EShLangGeometry},
-    {"hs", ShaderStage::Hull, EShLangTessControl},
-    {"ds", ShaderStage::Domain, EShLangTessEvaluation},
+constexpr std::array<StageLanguage, 6> kStages = {{
+    {ShaderStage::Vertex, EShLangVertex},
+    {ShaderStage::Pixel, EShLangFragment},
+    {ShaderStage::Compute, EShLangCompute},
+    {ShaderStage::Geometry, EShLangGeometry},
+    {ShaderStage::Hull, EShLangTessControl},
+    {ShaderStage::Domain, EShLangTessEvaluation},
 }};
 
 EShLanguage LanguageOf(ShaderStage stage) {
-    for (const StageInfo& info : kStages) {
+    for (const StageLanguage& info : kStages) {
         if (info.stage == stage) {
             return info.language;
         }
@@ -313,32 +276,6 @@ std::vector<Message> ReadGlslangLog(std::string_view log) {
         }
     }
     return messages;
-}
-
-std::string FormatDxcMessages(const std::vector<Message>& messages) {
-    return FormatMessages(messages, [](std::string& out, const Message& message) {
-        out += message.file + ':' + std::to_string(message.line) + ':' + std::to_string(message.column) + ':';
-    });
-}
-
-std::string FormatFxcMessages(const std::vector<Message>& messages) {
-    return FormatMessages(messages, [](std::string& out, const Message& message) {
-        out += message.file + '(' + std::to_string(message.line) + ',' + std::to_string(message.column) + "):";
-    });
-}
-
-std::optional<Profile> ParseProfile(std::string_view profile) {
-    // "xs_M_m" with one-digit shader model numbers.
-    if (profile.size() != 6 || profile[2] != '_' || profile[4] != '_' || !IsDigit(profile[3]) ||
-        !IsDigit(profile[5])) {
-        return std::nullopt;
-    }
-    for (const StageInfo& info : kStages) {
-        if (profile.substr(0, 2) == info.prefix) {
-            return Profile{info.stage, profile[3] - '0', profile[5] - '0'};
-        }
-    }
-    return std::nullopt;
 }
 
 CompileOutput CompileHlsl(const CompileRequest& request) {

@@ -10,6 +10,7 @@
 // does not check shader-model rules: glslang has no notion of a profile.
 #pragma once
 
+#include "CompilerMessages.h"
 #include "shader/StandinBytecode.h"
 
 #include <cstdint>
@@ -21,36 +22,15 @@
 
 namespace standin {
 
-enum class Severity { Error, Warning, Note, Text };
-
-// One message. `Text` lines are passed through as they are; the others carry
-// a position when glslang gave one (file empty, line 0 otherwise).
-struct Message {
-    Severity severity = Severity::Text;
-    std::string file;
-    int line = 0;
-    int column = 0;  // 0: unknown
-    std::string text;
-
-    friend bool operator==(const Message&, const Message&) = default;
-};
+using dxccom::FormatDxcMessages;
+using dxccom::FormatFxcMessages;
+using dxccom::Message;
+using dxccom::ParseProfile;
+using dxccom::Profile;
+using dxccom::Severity;
 
 // Reads glslang's info log into messages, in order.
 std::vector<Message> ReadGlslangLog(std::string_view log);
-
-// One line per message, each ending in a line feed. DXC's form is
-// "file:line:col: error: text", D3DCompile's "file(line,col): error: text";
-// a message without a position is "error: text".
-std::string FormatDxcMessages(const std::vector<Message>& messages);
-std::string FormatFxcMessages(const std::vector<Message>& messages);
-
-// A target profile such as "ps_6_0": the stage and the shader model.
-struct Profile {
-    ShaderStage stage = ShaderStage::Pixel;
-    int major = 0;
-    int minor = 0;
-};
-std::optional<Profile> ParseProfile(std::string_view profile);
 
 // Loads an #include'd file by the name written in the source; nullopt when it
 // cannot. An empty function refuses every #include.

@@ -1,5 +1,5 @@
-// ComObject.h: reference counting and QueryInterface for the stand-in's COM
-// objects. Internal to the Linux compiler stand-in.
+// ComObject.h: reference counting and QueryInterface for the COM objects of
+// our DXC-compatible compiler libraries.
 //
 // Each object implements one interface chain (IUnknown -> ... -> Interface),
 // so one vtable serves every interface it answers to. The count is atomic:
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace standin {
+namespace dxccom {
 
 // GUID equality. Not the SDK stubs' operator==: on Linux it reads the GUID
 // through uint32_t pointers, which breaks under strict aliasing at -O2.
@@ -82,4 +82,4 @@ HRESULT HandOut(Object* object, REFIID iid, void** out) {
     return hr;
 }
 
-}  // namespace standin
+}  // namespace dxccom

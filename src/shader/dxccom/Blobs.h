@@ -1,5 +1,5 @@
-// Blobs.h: the byte and text blobs the compiler stand-in hands out. Internal
-// to the Linux compiler stand-in.
+// Blobs.h: the byte and text blobs our DXC-compatible compiler libraries hand
+// out.
 #pragma once
 
 #include "ComObject.h"
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace standin {
+namespace dxccom {
 
 // Bytes with an optional code page (0: unknown), as IDxcUtils::CreateBlob and
 // compiled objects give them.
@@ -81,4 +81,4 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace standin
+}  // namespace dxccom
