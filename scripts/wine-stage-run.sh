@@ -8,7 +8,11 @@
 #   3. the player on the example beside it, then on the example packed onto
 #      its executable: full screen in Xvfb, Direct3D 12 at a forced feature
 #      level 12.0, a virtual frame clock, screenshots until the picture
-#      stays at the stop row, then Escape.
+#      stays at the stop row, then Escape;
+#   4. the IDE (in /stage/ide-program, with the stage's compiler library
+#      beside it) on a scratch workspace: opens the example through its Open
+#      dialog, switches modes with Alt+W/Q/E, opens the File menu and closes
+#      through its title bar's close button, checked by screenshots.
 # Every failed check prints a "wine-stage: FAILED:" line; the script exits
 # with 1 when there was one. Screenshots and logs go to /stage/artifacts.
 set -euo pipefail
@@ -299,6 +303,238 @@ else
     play packed "$packed" Pulse.exe
     grep -q "Packed build detected" "$artifacts/packed/output.txt" ||
         failed "packed: the player did not load the project from its executable"
+fi
+
+# --- 5. the IDE ---------------------------------------------------------------------------
+
+# Pixels of $raw in the example's first scene's colours (Rings: blue at 0.6,
+# green 0.3 of red; the vignette darkens only the edges of the preview); 0
+# when its layout cannot be read.
+rings_pixels() {
+    read_layout || { echo 0; return; }
+    perl -e '
+        my ($file, $offset, $line, $width, $height) = @ARGV;
+        open(my $in, "<:raw", $file) or die; local $/; my $data = <$in>;
+        my $count = 0;
+        for my $y (0 .. $height - 1) {
+            my @row = unpack("C*", substr($data, $offset + $y * $line, $width * 4));
+            for (my $i = 0; $i < @row; $i += 4) {
+                my ($b, $g, $r) = @row[$i .. $i + 2];
+                $count++ if $b >= 140 && $b <= 165 && $r >= 10 && $g <= 80 && abs(10 * $g - 3 * $r) <= 40;
+            }
+        }
+        print $count;' "$raw" "$data_offset" "$bytes_per_line" "$screen_width" "$screen_height"
+}
+
+# Pixels that differ between two screenshots, optionally only within a
+# rectangle.
+differing_pixels() {  # <png> <png> [<width>x<height>+<x>+<y>]
+    local crop=(${3:+-crop "$3" +repage})
+    convert "$1" "${crop[@]}" /tmp/first.png && convert "$2" "${crop[@]}" /tmp/second.png &&
+        { compare -metric AE /tmp/first.png /tmp/second.png null: 2>&1 || true; } | sed 's/[^0-9].*//'
+}
+
+# A left click held long enough for a slow frame to see it (as chord).
+click_at() {  # <x> <y>
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.8
+    xdotool mouseup 1
+}
+
+# A chord held long enough for a slow frame to see it: the interface reads
+# the keys' state once a frame, and a press and release within one frame
+# would go unseen.
+chord() {  # <modifier> <key>
+    xdotool keydown "$1" keydown "$2"
+    sleep 0.8
+    xdotool keyup "$2" keyup "$1"
+}
+
+ide_title="Moxelrig's Quorvalin - Shaders on the Beat"
+
+# Visible top-level windows other than the IDE's own and its Open dialog:
+# Wine shows a message box as a window of its own, named by its caption.
+failure_boxes() {
+    local id name
+    for id in $(xdotool search --onlyvisible --name '.' 2> /dev/null); do
+        name=$(xdotool getwindowname "$id" 2> /dev/null || true)
+        case "$name" in
+        "$ide_title"* | Open | "") ;;
+        *) echo "$name" ;;
+        esac
+    done | sort -u
+}
+
+# Takes a screenshot as <name>.png in the IDE's artifacts.
+take_shot() {  # <name>
+    capture && convert "xwd:$raw" "$ide_shots/$1.png" 2> /dev/null ||
+        failed "ide: screenshot $1 could not be taken"
+}
+
+# The same, then a failed check, and a failed return, when a message box is
+# on screen.
+ide_shot() {  # <name>
+    take_shot "$1"
+    local boxes
+    boxes=$(failure_boxes)
+    if [ -n "$boxes" ]; then
+        failed "ide: a message box is on screen at $1: $(paste -sd ',' <<< "$boxes")"
+        return 1
+    fi
+}
+
+# Waits up to <seconds> for a visible window named <pattern> and prints its
+# id. Otherwise prints why not and fails: "box: <names>" when a failure box
+# showed first, "ended" when the IDE ended, "timeout".
+wait_window() {  # <pattern> <seconds>
+    local waited=0 id="" boxes
+    while [ "$waited" -lt "$(($2 * 10))" ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        if [ $((waited % 10)) -eq 0 ]; then
+            boxes=$(failure_boxes)
+            [ -z "$boxes" ] || { echo "box: $(paste -sd ',' <<< "$boxes")"; return 1; }
+        fi
+        kill -0 "$ide" 2> /dev/null || { echo ended; return 1; }
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    echo timeout
+    return 1
+}
+
+# Fails the stage for a window that did not show: <what> and why.
+missing_window() {  # <what> <wait_window's answer> <screenshot name>
+    take_shot "$3"
+    case "$2" in
+    box:*) failed "ide: a message box showed instead of $1: ${2#box: } (see ide/$3.png)" ;;
+    ended) failed "ide: the IDE ended before $1 showed (see ide/output.txt)" ;;
+    *) failed "ide: $1 did not show in time (see ide/$3.png)" ;;
+    esac
+}
+
+ide_shots=$artifacts/ide
+mkdir -p "$ide_shots"
+run_ide() {
+    local program=/stage/ide/program workspace=/stage/ide/workspace
+    rm -rf /stage/ide
+    mkdir -p "$program" "$workspace/projects/pulse"
+    cp -r /stage/ide-program/. "$program/"
+    cp -r /stage/example/. "$workspace/projects/pulse/"
+    local settings
+    settings=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Quorvalin/ui_settings.json' 2> /dev/null |
+        head -n 1)
+    [ -z "$settings" ] || rm -f "$settings"
+
+    echo "wine-stage: ide: QuorvalinIIDE.exe on a scratch workspace"
+    (cd "$program" && QUORVALIN_WORKSPACE='Z:\stage\ide\workspace' VKD3D_CAPS_OVERRIDE=feature_level=12.0 \
+        LP_NUM_THREADS=2 exec nice -n 19 wine /stage/bin/quorvalin_windows_launcher.exe QuorvalinIIDE.exe) \
+        > "$ide_shots/output.txt" 2> "$ide_shots/stderr.txt" &
+    ide=$!
+
+    local answer
+    if ! answer=$(wait_window "^$ide_title" 180); then
+        missing_window "the IDE's window" "$answer" start
+        return
+    fi
+    sleep 8
+    ide_shot start || return
+    local before
+    before=$(rings_pixels)
+
+    # The example through File > Open (Ctrl+O): Wine's own Open dialog,
+    # answered with the project file's full path.
+    xdotool mousemove "$centre_x" "$centre_y"
+    chord ctrl o
+    if ! answer=$(wait_window '^Open$' 30); then
+        missing_window "the Open dialog after Ctrl+O" "$answer" open-dialog
+        return
+    fi
+    xdotool windowfocus "$answer" 2> /dev/null || true
+    sleep 1
+    xdotool type --delay 30 'Z:\stage\ide\workspace\projects\pulse\project.json'
+    xdotool key Return
+    if ! answer=$(wait_window "^$ide_title - project\$" 60); then
+        missing_window "the title naming the opened example" "$answer" opened
+        return
+    fi
+
+    # The modes: Scene (Alt+W), Demo (Alt+Q), Post FX (Alt+E), back to Scene.
+    local mode key
+    for mode in scene:w demo:q postfx:e; do
+        key=${mode#*:}
+        mode=${mode%%:*}
+        chord alt "$key"
+        sleep 6
+        ide_shot "mode-$mode" || return
+        if [ "$mode" != postfx ]; then
+            local shown
+            shown=$(rings_pixels)
+            echo "wine-stage: ide: $mode mode: $shown pixels of the first scene (before the project: $before)"
+            [ "$shown" -ge 20000 ] && [ "$shown" -ge $((before * 10)) ] ||
+                failed "ide: $mode mode shows no preview of the example's first scene ($shown pixels in its colours, $before before the project; see ide/mode-$mode.png)"
+        fi
+    done
+    local differ
+    for pair in scene:demo demo:postfx; do
+        differ=$(differing_pixels "$ide_shots/mode-${pair%%:*}.png" "$ide_shots/mode-${pair#*:}.png")
+        [ "${differ:-0}" -ge 1000 ] ||
+            failed "ide: the ${pair%%:*} and ${pair#*:} modes look the same ($differ pixels differ)"
+    done
+    chord alt w
+    sleep 4
+    ide_shot mode-scene-again || return
+
+    # The File menu, opened by a click on its name at the left end of the
+    # menu bar; its items cover the panels below.
+    click_at 28 35
+    sleep 3
+    ide_shot menu-file || return
+    differ=$(differing_pixels "$ide_shots/mode-scene-again.png" "$ide_shots/menu-file.png" 200x200+10+60)
+    [ "${differ:-0}" -ge 3000 ] ||
+        failed "ide: a click on File opened no menu ($differ pixels changed below it; see ide/menu-file.png)"
+    xdotool key Escape
+    sleep 2
+
+    # The close button at the right end of the title bar.
+    click_at "$((screen_width - 11))" 12
+    ide_closed=1
+    local waited=0
+    while kill -0 "$ide" 2> /dev/null && [ "$waited" -lt 600 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}
+
+ide=""
+ide_closed=0
+run_ide
+if [ -n "$ide" ] && [ "$ide_closed" -eq 0 ]; then
+    # A check failed on the way (and said so): end the IDE and what it shows.
+    wineserver -k 2> /dev/null || true
+    wait "$ide" 2> /dev/null || true
+elif [ -n "$ide" ]; then
+    if kill -0 "$ide" 2> /dev/null; then
+        ide_shot still-running || true
+        failed "ide: the IDE did not end within 60 s of its close button (see ide/still-running.png)"
+        wineserver -k 2> /dev/null || true
+    fi
+    code=0
+    wait "$ide" || code=$?
+    [ "$code" -eq 0 ] || failed "ide: exit code $code"
+    bad=$(cat "$ide_shots/output.txt" "$ide_shots/stderr.txt" | tr -d '\r' | grep -E '^E[0-9]+( |$)|failed \(0x' |
+        head -n 5 || true)
+    [ -z "$bad" ] || failed "ide: the IDE reports: $bad"
+    settings=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Quorvalin/ui_settings.json' 2> /dev/null |
+        head -n 1)
+    if [ -z "$settings" ] || ! grep -q '"theme"' "$settings"; then
+        failed "ide: no settings written (ui_settings.json under the Wine user's AppData\\Roaming\\Quorvalin)"
+    else
+        cp "$settings" "$ide_shots/"
+    fi
+    find "$WINEPREFIX/drive_c/users" -name quorvalin_log.txt -exec cp {} "$ide_shots/" \; 2> /dev/null || true
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -2,9 +2,10 @@
 # Runs the Windows build for real: under Wine 10 with real Direct3D 12 (Wine's
 # vkd3d over Mesa's software Vulkan driver) in a virtual X display, inside a
 # Debian 13 root made with debootstrap. Runs the Windows platform check, the
-# example's shader tool in its DXBC mode, and the player twice (from files
-# and packed onto its executable), checking their output and screenshots
-# (scripts/wine-stage-run.sh does that part inside the root).
+# example's shader tool in its DXBC mode, the player twice (from files and
+# packed onto its executable) and the IDE with the stage's own compiler
+# library, checking their output and screenshots (scripts/wine-stage-run.sh
+# does that part inside the root).
 #
 # Needs root (debootstrap, chroot, mounts), debootstrap, and the Windows
 # build (scripts/build-windows.sh). The root is kept in build/wine/root and
@@ -21,8 +22,11 @@ fail() {
 
 suite=trixie  # Debian 13: Wine 10, Mesa 25
 packages=(wine wine64 xvfb xauth mesa-vulkan-drivers libvulkan1 xdotool x11-apps imagemagick)
-programs=(QuorvalinPlayer.exe quorvalin_example_shaders.exe quorvalin_pack_example.exe
+programs=(QuorvalinPlayer.exe QuorvalinIIDE.exe quorvalin_example_shaders.exe quorvalin_pack_example.exe
           quorvalin_windows_platform_check.exe quorvalin_windows_launcher.exe)
+# The IDE's compiler library for the stage only (DXC's interface over
+# D3DCompile), built beside the programs' folder, never in it.
+stage_compiler=build/windows/wine-stage/dxcompiler.dll
 
 [ "$(id -u)" -eq 0 ] || fail "must run as root (debootstrap, chroot and mounts need it)"
 command -v debootstrap >/dev/null || fail "debootstrap is not installed (scripts/install-deps.sh installs it)"
@@ -30,6 +34,8 @@ for program in "${programs[@]}"; do
     [ -f "build/windows/bin/$program" ] ||
         fail "build/windows/bin/$program is missing: run scripts/build-windows.sh first"
 done
+[ -f "$stage_compiler" ] || fail "$stage_compiler is missing: run scripts/build-windows.sh first"
+[ -d build/windows/bin/editor_assets ] || fail "build/windows/bin/editor_assets is missing: run scripts/build-windows.sh first"
 
 stage=$PWD/build/wine
 root=$stage/root
@@ -169,14 +175,17 @@ else
     echo "wine-stage: root ready in $(( $(date +%s) - started )) s"
 fi
 
-# The run's files, fresh each time: the programs, the example, the LZNT1
+# The run's files, fresh each time: the programs, the IDE's folder (the IDE,
+# its assets and the stage's compiler library), the example, the LZNT1
 # reference vector and the script that runs inside.
 work=$root/stage
 remove_tree "$work"
-mkdir -p "$work/bin" "$work/example" "$work/lznt1"
+mkdir -p "$work/bin" "$work/ide-program" "$work/example" "$work/lznt1"
 for program in "${programs[@]}"; do
     cp "build/windows/bin/$program" "$work/bin/"
 done
+cp build/windows/bin/QuorvalinIIDE.exe "$stage_compiler" "$work/ide-program/"
+cp -r build/windows/bin/editor_assets "$work/ide-program/"
 cp -r examples/pulse/. "$work/example/"
 cp tests/fixtures/lznt1/notes-example.bin tests/fixtures/lznt1/notes-example.lznt1 "$work/lznt1/"
 cp scripts/wine-stage-run.sh "$work/run.sh"
