@@ -5,6 +5,7 @@
 #include "PanelTestSupport.h"
 
 #include "core/PathText.h"
+#include "editor/shell/FrameWidgets.h"
 #include "editor/workbench/ChannelBindings.h"
 #include "graphics/PictureGpu.h"
 
@@ -122,6 +123,17 @@ TEST_F(TexturesChannels, ThumbnailsFillSlotsInRowOrderForEnabledRowsOnly) {
     EXPECT_EQ(SlotResource(2), file.texture.Get());
     EXPECT_EQ(SlotResource(3), ide->content.scenes[1].renderTarget.Get());
     EXPECT_EQ(SlotResource(4), nullptr);  // scene 0 has no target yet; the disabled row none
+    // The row reading the selected scene itself is highlighted, and only while there is one.
+    const ImU32 highlight = PackedColor(ide->theme.active.TrackerAccentBeatBackground, 0.28f);
+    const auto highlighted = [&] {
+        return testing_support::ImGuiHarness::BoundsOfColor(
+                   *testing_support::ImGuiHarness::DrawListOf("Scene: Textures & Channels"), highlight)
+            .count;
+    };
+    EXPECT_GT(highlighted(), 0);
+    Bindings().pop_back();
+    Frame();
+    EXPECT_EQ(highlighted(), 0);
 
     // Far more rows than slots: none past the last thumbnail slot.
     Bindings().assign(130, file);
