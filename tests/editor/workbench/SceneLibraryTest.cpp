@@ -109,6 +109,29 @@ TEST_F(SceneLibrary, DuplicateCopiesTheAuthoredSceneButNotItsTargetsOrHistories)
     EXPECT_EQ(RuntimeErrors(), std::vector<std::string>{});
 }
 
+// The copy shares the pipeline state until its own compile; that compile must
+// not take away what the original's pipeline was compiled with.
+TEST_F(SceneLibrary, RecompilingADuplicateKeepsTheOriginalsChannelDeclarations) {
+    UseScenes({"Tunnel", "Source"}, 0);
+    ChannelBinding input;
+    input.enabled = true;
+    input.sourceIndex = 1;
+    ide->content.scenes[0].bindings = {input};
+    ide->content.scenes[0].code =
+        "float4 main(float2 fragCoord, float2 iResolution, float iTime) {\n"
+        "    return iChannel0.Load(int3(fragCoord, 0));\n"
+        "}\n";
+    RenderScene(0);
+    RightClick("Scene0");
+    Click("Duplicate");
+    ide->content.scenes[0].bindings[0].type = TextureType::TextureCube;  // not compiled yet
+    ide->content.scenes[2].code = kRed;
+    ASSERT_TRUE(ide->CompileScene(2));
+    EXPECT_EQ(ide->CompiledChannels(ide->content.scenes[0])[0], TextureType::Texture2D);
+    RenderScene(0);
+    EXPECT_EQ(RuntimeErrors(), std::vector<std::string>{});
+}
+
 TEST_F(SceneLibrary, DeleteMovesLaterScenesDownAndReselects) {
     struct Case {
         int selected;
