@@ -1,9 +1,12 @@
 // PreviewWindow.cpp: the docked "Preview" window and the borderless
 // full-screen preview: the aspect and full-screen resolution choices, the
 // preview target sized for them each frame, and its image fitted and centred
-// over the theme's window background.
+// over the theme's window background; the "Export Video" tab and the
+// ubershader viewer's button and popup.
 #include "editor/shell/QuorvalinIDE.h"
 
+#include "editor/shell/FrameWidgets.h"
+#include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/PreviewFitting.h"
 #include "platform/ImGuiCompat.h"
 
@@ -41,7 +44,7 @@ void DrawFitted(const ThemeColors& theme, const PreviewTarget& target, bool show
 }
 
 TargetSize ExportSize(const VideoExportState& state) {
-    return {static_cast<std::uint32_t>(std::max(state.width, 1)), static_cast<std::uint32_t>(std::max(state.height, 1))};
+    return {std::max(state.width, 1u), std::max(state.height, 1u)};
 }
 
 }  // namespace
@@ -90,6 +93,19 @@ void QuorvalinIDE::DrawPreviewWindow() {
             if (ImGui::Combo("##Fullscreen3DResolution", &resolution, items.data(), kFullscreenResolutionCount)) {
                 view.fullscreenRenderResolution = static_cast<std::uint8_t>(ValidFullscreenResolutionIndex(resolution));
             }
+            if (view.mode == EditorMode::Demo) {
+                if (wide) {
+                    ImGui::SameLine();
+                }
+                const float buttonWidth = wide ? std::clamp(ImGui::GetContentRegionAvail().x, 180.0f, 300.0f)
+                                               : std::clamp(available, 200.0f, 320.0f);
+                if (PanelIconButton("ViewUbershader", 0xE03F, "View Ubershader",
+                                    "Open current ubershader source and compile diagnostics",
+                                    ImVec2(buttonWidth, 0.0f))) {
+                    OpenUbershaderViewer();
+                }
+                RecordPanelItem("ViewUbershader");
+            }
             ImGui::Separator();
 
             const ImVec2 region = ImGui::GetContentRegionAvail();
@@ -103,6 +119,7 @@ void QuorvalinIDE::DrawPreviewWindow() {
             ImGui::EndTabItem();
         }
         if (ImGui::BeginTabItem("Export Video")) {
+            DrawExportVideoTab();
             if (videoExport.exporting) {
                 const TargetSize size = ExportSize(videoExport);
                 ResizePreviewTarget(size.width, size.height);
@@ -111,6 +128,7 @@ void QuorvalinIDE::DrawPreviewWindow() {
         }
         ImGui::EndTabBar();
     }
+    DrawUbershaderViewer();
     ImGui::End();
 }
 
