@@ -49,14 +49,6 @@ void RestoreSavedTransport(QuorvalinIDE& ide) {
     ide.content.currentMusicClip = clip;
 }
 
-void RemoveFramesFolder(VideoExportState& state) {
-    if (!state.framesFolder.empty()) {
-        std::error_code error;
-        fs::remove_all(PathFromUtf8(state.framesFolder), error);
-        state.framesFolder.clear();
-    }
-}
-
 void FreezeTransportAt(TransportState& transport, double seconds) {
     transport.state = 2;
     transport.manualClock = true;
@@ -106,7 +98,7 @@ bool QuorvalinIDE::StartPreviewExport(const std::string& outputPath, std::uint32
         state.status = "Failed to create temporary export folder.";
         return false;
     }
-    state.framesFolder = PathToUtf8(folder);
+    state.framesFolder.Adopt(PathToUtf8(folder));
 
     state.savedTransport = transport;
     state.savedCurrentRow = content.track.currentRow;
@@ -235,7 +227,7 @@ bool QuorvalinIDE::WritePpmFrame() {
     const D3D12_RANGE nothingWritten = {0, 0};
     state.readback->Unmap(0, &nothingWritten);
 
-    std::ofstream file(PathFromUtf8(state.framesFolder) / ExportFrameFileName(state.capturedIndex),
+    std::ofstream file(PathFromUtf8(state.framesFolder.Path()) / ExportFrameFileName(state.capturedIndex),
                        std::ios::binary | std::ios::trunc);
     if (!file.is_open()) {
         return false;
@@ -250,7 +242,7 @@ void QuorvalinIDE::FinishPreviewExport() {
     state.exporting = false;
     state.encoding = true;
     std::string message;
-    const bool encoded = EncodeFramesWithFfmpeg(PathToUtf8(ExportInputPattern(PathFromUtf8(state.framesFolder))),
+    const bool encoded = EncodeFramesWithFfmpeg(PathToUtf8(ExportInputPattern(PathFromUtf8(state.framesFolder.Path()))),
                                                 state.outputPath, state.framesPerSecond, message);
     RestoreSavedTransport(*this);
     state.encoding = false;
@@ -259,7 +251,7 @@ void QuorvalinIDE::FinishPreviewExport() {
     DeferRelease(std::move(state.readback));
     state.readbackSize = 0;
     state.readbackRowPitch = 0;
-    RemoveFramesFolder(state);
+    state.framesFolder.Remove();
     state.status = encoded ? "Preview export complete: " + state.outputPath : "Preview export failed: " + message;
 }
 
@@ -305,7 +297,7 @@ void QuorvalinIDE::ResetPreviewExport(bool restoreTransport) {
     if (restoreTransport) {
         RestoreSavedTransport(*this);
     }
-    RemoveFramesFolder(state);
+    state.framesFolder.Remove();
 }
 
 }  // namespace Quorvalin

@@ -1,6 +1,8 @@
 // VideoExport.cpp: the pure steps of the preview video export.
 #include "editor/workbench/VideoExport.h"
 
+#include "editor/workbench/WorkbenchState.h"
+
 #include "core/PathText.h"
 
 #include <algorithm>
@@ -83,4 +85,12 @@ fs::path CreateFreshFolder(const fs::path& parent, const std::string& name) {
         }
     }
     return {};
+}
+
+void ExportFramesFolder::Remove() {
+    if (!path_.empty()) {
+        std::error_code error;
+        fs::remove_all(PathFromUtf8(path_), error);
+        path_.clear();
+    }
 }

@@ -93,6 +93,27 @@ struct CompiledSizeReadout {
     bool computed = false;
 };
 
+// The folder of a running export's frame files: removed with them when the
+// export ends, or at the latest with the IDE object.
+class ExportFramesFolder {
+public:
+    ExportFramesFolder() = default;
+    ~ExportFramesFolder() { Remove(); }
+    ExportFramesFolder(const ExportFramesFolder&) = delete;
+    ExportFramesFolder& operator=(const ExportFramesFolder&) = delete;
+
+    // Takes charge of `path` (UTF-8), removing the folder held before.
+    void Adopt(std::string path) {
+        Remove();
+        path_ = std::move(path);
+    }
+    void Remove();  // workbench/VideoExport.cpp
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // The preview video export: its settings (not saved) and a running export.
 struct VideoExportState {
     bool exporting = false;
@@ -109,7 +130,7 @@ struct VideoExportState {
     std::uint64_t readbackSize = 0;
     std::uint32_t readbackWidth = 0;   // the captured footprint's size, which the
     std::uint32_t readbackHeight = 0;  // frame file's header and rows follow
-    std::string framesFolder;
+    ExportFramesFolder framesFolder;
     std::string outputPath;
     std::string status;
     int resolutionIndex = 1;

@@ -191,7 +191,7 @@ TEST_F(PreviewExport, FailuresEndInTheirStatusWithTheTransportBackAndNoFolderLef
     ASSERT_TRUE(ide().StartPreviewExport(output, 64, 36, 30));
     Frame();
     ASSERT_TRUE(exported().framePending);
-    fs::remove_all(exported().framesFolder);
+    fs::remove_all(exported().framesFolder.Path());
     Frame();
     EXPECT_FALSE(exported().exporting);
     EXPECT_EQ(exported().status, "Failed while writing exported frame to disk.");
@@ -215,6 +215,17 @@ TEST_F(PreviewExport, FailuresEndInTheirStatusWithTheTransportBackAndNoFolderLef
         EXPECT_EQ(after.lastClock, 0.0);
     }
     EXPECT_FALSE(fs::exists(folders.Path("bin") / "record"));  // the encoder never ran
+}
+
+TEST_F(PreviewExport, ClosingTheIdeInTheMiddleRemovesTheFrames) {
+    ASSERT_TRUE(ide().StartPreviewExport((folders.Path("out") / "clip.mp4").string(), 64, 36, 30));
+    Frame();
+    Frame();
+    ASSERT_EQ(FramesFolders().size(), 1u);
+    EXPECT_TRUE(fs::exists(FramesFolders()[0] / "frame_00000.ppm"));
+    app->Shutdown();
+    app.reset();
+    EXPECT_TRUE(FramesFolders().empty());
 }
 
 TEST_F(PreviewExport, StartFailuresSayWhy) {

@@ -18,7 +18,7 @@ protected:
     }
     void TearDown() override {
         Quorvalin::g_app = nullptr;
-        if (app->initialized) {
+        if (app && app->initialized) {
             app->Shutdown();
         }
         app.reset();
