@@ -348,7 +348,7 @@ TEST_F(PreviewExport, TheTabAsksForTheFileThenExportsAndCancels) {
     FakeFfmpeg(0);
     const std::string chosen = (folders.Path("out") / "clip").string();
     platform::headless_dialogs::SetAnswers("save=" + chosen);
-    SelectTab("Export Video");
+    ClickTab("Export Video");
     Click("PreviewExportVideo");
     ASSERT_TRUE(exported().exporting) << exported().status;
     EXPECT_EQ(exported().outputPath, chosen + ".mp4");

@@ -1,6 +1,6 @@
 // RunningIde.h: a fixture of the workbench tests that run the whole IDE on
 // the headless window, runtime and audio: frames of the main loop, clicks on
-// the items the preview window records by id, and its tabs.
+// the items the preview window records by id and on its tabs.
 #pragma once
 
 #include "../shell/IdeTestSupport.h"
@@ -50,17 +50,18 @@ protected:
         ASSERT_TRUE(place.has_value()) << id;
         ClickAt(place->Center());
     }
-    // Selects the tab `label` of the preview window's tab bar, as a click on
-    // it does; its contents are drawn from the next frame on.
-    void SelectTab(const char* label) {
+    // Clicks the tab `label` of the preview window's tab bar; its contents
+    // are drawn from the next frame on.
+    void ClickTab(const char* label) {
+        Frame();  // the tab bar settles its tabs' widths over the first frames
         ImGuiWindow* preview = ImGui::FindWindowByName("Preview");
         ASSERT_NE(preview, nullptr);
         ImGuiTabBar* bar = ImGui::GetCurrentContext()->TabBars.GetByKey(preview->GetID("##PreviewWindowTabs"));
         ASSERT_NE(bar, nullptr);
         ImGuiTabItem* tab = ImGui::TabBarFindTabByID(bar, ImHashStr(label, 0, bar->ID));
         ASSERT_NE(tab, nullptr) << label;
-        bar->NextSelectedTabId = tab->ID;
-        Frame();
+        ClickAt(ImVec2(bar->BarRect.Min.x + tab->Offset + tab->Width * 0.5f,
+                       (bar->BarRect.Min.y + bar->BarRect.Max.y) * 0.5f));
         Frame();
     }
 
