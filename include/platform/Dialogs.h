@@ -37,7 +37,7 @@ struct FileDialog {
     std::string initialName;       // the file name the dialog starts with
     std::string initialFolder;
     // Further (name, pattern) filters after the first, before "All Files".
-    std::vector<std::pair<std::string, std::string>> moreFilters;
+    std::vector<std::pair<std::string, std::string>> moreFilters = {};
     bool allFilesFilter = false;   // adds "All Files" "*.*" after the filters; the first stays chosen
     // Characters the dialog's path buffer holds, terminator included; a
     // longer choice fails as a cancel.

@@ -21,7 +21,11 @@ bool BuildIconButton(const char* id, std::uint32_t glyph, const char* label, con
     const ImVec2 labelSize = hasLabel ? ImGui::CalcTextSize(label) : ImVec2(0.0f, 0.0f);
     const float spacing = hasLabel ? style.ItemInnerSpacing.x : 0.0f;
     const float content = iconSize.x + spacing + labelSize.x;
-    const float width = std::max(size.x > 0.0f ? size.x : ImGui::CalcItemWidth(), content + 2.5f * style.FramePadding.x);
+    // A negative width fills to the right edge less that amount, as items do.
+    const float requested = size.x > 0.0f   ? size.x
+                            : size.x < 0.0f ? ImGui::GetContentRegionAvail().x + size.x
+                                            : ImGui::CalcItemWidth();
+    const float width = std::max(requested, content + 2.5f * style.FramePadding.x);
     const float height = size.y > 0.0f ? size.y : ImGui::GetFrameHeight();
 
     const std::string identity = std::string("##") + id;

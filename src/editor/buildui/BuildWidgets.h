@@ -18,8 +18,9 @@ inline const ImVec4 BuildInfoColor{0.35f, 0.72f, 0.95f, 1.0f};
 inline const ImVec4 BuildSuccessColor{0.2f, 0.85f, 0.4f, 1.0f};
 inline const ImVec4 BuildWarningColor{0.95f, 0.7f, 0.25f, 1.0f};
 
-// The window's button: identity "##" + id; a width of 0 or less takes the
-// item width, a height of 0 or less the frame height, and the width grows to
+// The window's button: identity "##" + id; a width of 0 takes the item
+// width, a negative one fills to the right edge less that amount, a height
+// of 0 or less takes the frame height, and the width grows to
 // fit the glyph, the label and 2.5 frame paddings. The glyph takes the
 // theme's ButtonIconColor, the label its ButtonLabelColor. True when clicked.
 // Records its place under `id` (PanelItemPlaces.h).
