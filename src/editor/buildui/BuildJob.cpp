@@ -33,8 +33,9 @@ namespace {
 // The line for an exception that left the build; never throws itself.
 void LogFailure(QuorvalinIDE* ide, const char* what) noexcept {
     try {
-        AppendBuildLog(ide, what != nullptr && what[0] != '\0' ? std::string("Error: ") + what
-                                                               : std::string("Error: Build stopped by an unexpected error."));
+        const bool said = what != nullptr && what[0] != '\0';
+        AppendBuildLog(ide, said ? std::string("Error: ") + what
+                                 : std::string("Error: Build stopped by an unexpected error."));
     } catch (...) {
     }
 }
@@ -74,9 +75,17 @@ void AppendBuildLog(QuorvalinIDE* ide, const std::string& text) {
 void LaunchBuildJob(QuorvalinIDE& ide, BuildJob job) {
     // Replacing the future releases the last task's, which has finished
     // (Build Now is disabled while a build runs).
-    ide.build.buildFuture = std::async(std::launch::async, [job = std::move(job), run = ide.build.runBuild]() mutable {
-        RunBuildTask(std::move(job), run);
-    });
+    try {
+        ide.build.buildFuture =
+            std::async(std::launch::async, [job = std::move(job), run = ide.build.runBuild]() mutable {
+                RunBuildTask(std::move(job), run);
+            });
+    } catch (const std::exception& error) {
+        // No thread: the build ends at once as a failed one.
+        LogFailure(&ide, error.what());
+        ide.build.buildSucceeded = false;
+        ide.build.buildFinished.store(true, std::memory_order_release);
+    }
 }
 
 }  // namespace Quorvalin

@@ -163,8 +163,8 @@ bool DrawBuildNowSection(QuorvalinIDE& ide, bool runningAtFrameStart) {
         BuildNowBlockReason(build.buildPrerequisites.ready, build.cleanSolutionRoot, build.buildRunning);
     const bool enabled = block == BuildNowBlock::None;
     ImGui::BeginDisabled(!enabled);
-    const bool pressed = BuildIconButton("BuildFromSettings", 0xE0A9, "Build Now", "Build to the selected solution root",
-                                         ImVec2(180.0f, 0.0f), theme);
+    const bool pressed = BuildIconButton("BuildFromSettings", 0xE0A9, "Build Now",
+                                         "Build to the selected solution root", ImVec2(180.0f, 0.0f), theme);
     ImGui::EndDisabled();
     if (pressed && !RunBuildNow(ide)) {
         return false;

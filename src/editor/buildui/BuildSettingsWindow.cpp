@@ -234,23 +234,23 @@ void DrawDependencyTable(const std::vector<DependencyRow>& rows, const ThemeColo
 void DrawDependencies(QuorvalinIDE& ide) {
     BuildUiState& build = ide.build;
     const BuildPrerequisites& found = build.buildPrerequisites;
+    const ThemeColors& theme = ide.theme.active;
     BuildSectionHeading("Dependencies");
-    if (BuildIconButton("RefreshDeps", 0xE0B1, "Refresh", "Refresh dependency status", ImVec2(0.0f, 0.0f),
-                        ide.theme.active)) {
+    if (BuildIconButton("RefreshDeps", 0xE0B1, "Refresh", "Refresh dependency status", ImVec2(0.0f, 0.0f), theme)) {
         build.prerequisitesRecheck = true;
     }
     MutedNote((std::string("Mode: ") + (build.buildMode == kCrinkled ? "Release Crinkled" : "Release")).c_str(), false);
     MutedNote((std::string("Target: ") + DependencyTargetText(build.buildTarget)).c_str(), false);
     ImGui::Text("Linker: %s", LinkerText(build.buildMode, found));
-    DrawDependencyTable(DependencyRows(found, build.buildMode, ide.identity.applicationRoot), ide.theme.active);
+    DrawDependencyTable(DependencyRows(found, build.buildMode, ide.identity.applicationRoot), theme);
 
-    if (!found.hasCrinkler &&
-        BuildIconButton("PickCrinklerExe", 0xE067, "Crinkler Override",
-                        "Use a custom crinkler.exe (bundled copy is preferred)", ImVec2(0.0f, 0.0f), ide.theme.active)) {
+    if (!found.hasCrinkler && BuildIconButton("PickCrinklerExe", 0xE067, "Crinkler Override",
+                                              "Use a custom crinkler.exe (bundled copy is preferred)",
+                                              ImVec2(0.0f, 0.0f), theme)) {
         PickCrinkler(ide);
     }
-    if (!found.hasNinja && BuildIconButton("CopyNinjaWinget", 0xE042, "Copy Ninja Command", "Copy Ninja install command",
-                                           ImVec2(0.0f, 0.0f), ide.theme.active)) {
+    if (!found.hasNinja && BuildIconButton("CopyNinjaWinget", 0xE042, "Copy Ninja Command",
+                                           "Copy Ninja install command", ImVec2(0.0f, 0.0f), theme)) {
         ImGui::SetClipboardText("winget install Ninja-build.Ninja");
     }
     if (!found.message.empty()) {

@@ -26,7 +26,8 @@ bool DrawConflictGroup(int index, const SharedFunctionConflict& group, std::vect
         ImGui::TextColored(BuildErrorColor, "Unresolved: choose one or more implementations.");
     }
     const int columns = std::max(1, static_cast<int>(group.candidates.size()));
-    if (ImGui::BeginTable("MicroConflictOptions", columns, ImGuiTableFlags_Borders | ImGuiTableFlags_SizingStretchSame)) {
+    const ImGuiTableFlags flags = ImGuiTableFlags_Borders | ImGuiTableFlags_SizingStretchSame;
+    if (ImGui::BeginTable("MicroConflictOptions", columns, flags)) {
         ImGui::TableNextRow();
         for (std::size_t j = 0; j < group.candidates.size(); ++j) {
             const SharedFunctionCandidate& candidate = group.candidates[j];

@@ -111,7 +111,8 @@ TEST(BuildDecisions, KeptListEdits) {
 
 TEST(BuildDecisions, PreflightKeepsAGroupTheUserEmptiedUnresolved) {
     const std::string helper = "float hash(float2 p) { return frac(p.x * 43758.5453); }\n";
-    const std::string main = "float4 main(float2 fragCoord, float2 iResolution, float iTime) { return hash(fragCoord); }";
+    const std::string main =
+        "float4 main(float2 fragCoord, float2 iResolution, float iTime) { return hash(fragCoord); }";
     Project project;
     project.scenes.emplace_back("a", helper + main);
     project.scenes.emplace_back("b", helper + main);

@@ -125,8 +125,9 @@ protected:
     }
     // Vertices of the window's draw list in `color`.
     static int Drawn(const ImVec4& color) {
-        const ImDrawList* list = testing_support::ImGuiHarness::DrawListOf("Build Settings");
-        return list == nullptr ? 0 : testing_support::ImGuiHarness::BoundsOfColor(*list, ImGui::GetColorU32(color)).count;
+        using testing_support::ImGuiHarness;
+        const ImDrawList* list = ImGuiHarness::DrawListOf("Build Settings");
+        return list == nullptr ? 0 : ImGuiHarness::BoundsOfColor(*list, ImGui::GetColorU32(color)).count;
     }
 
     ide_testing::IdeFolders folders;
