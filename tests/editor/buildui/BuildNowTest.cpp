@@ -141,6 +141,23 @@ TEST_F(BuildNow, ALaunchedBuildShowsItsHeaderRunsOffTheUiThreadAndReportsItsOutc
     EXPECT_FALSE(FindPanelItem("OpenDemoFolder").has_value());
 }
 
+TEST_F(BuildNow, InPostFxModeTheSavedProjectHoldsThePanelsEffects) {
+    SaveProject(2);
+    ide->build.cleanSolutionRoot = Root();
+    ide->build.runBuild = [](const BuildOptions&, const BuildLogCallback&) { return BuildResult{}; };
+    ide->view.mode = EditorMode::PostFx;
+    ide->postFxDrafts.sourceScene = 1;
+    PostFxPass glow;
+    glow.name = "Glow";
+    glow.code = "float4 main(float2 uv) { return 1; }";
+    ide->postFxDrafts.passes = {glow};
+    Click("BuildFromSettings");
+    ASSERT_TRUE(ide->build.buildRunning);
+    ASSERT_EQ(ide->content.scenes[1].postfx.size(), 1u);
+    EXPECT_TRUE(ide->content.scenes[0].postfx.empty());
+    EXPECT_NE(ReadFile(ide->identity.currentProjectPath).find("\"Glow\""), std::string::npos);
+}
+
 TEST_F(BuildNow, AutoCopyPutsEachFailedLogOnTheClipboardOnce) {
     SaveProject(1);
     ide->build.cleanSolutionRoot = Root();
