@@ -175,8 +175,11 @@ TEST_F(InterfaceFrame, ModeWindowsAreDrawnInOrderAndTheFullScreenPreviewKeepsOnl
     workbench_standin::Calls().windows.clear();
     Frame();
     EXPECT_EQ(workbench_standin::Calls().windows,
-              (std::vector<std::string>{"Transport", "Demo: Metadata", "Demo: Playlist", "Audio Library",
-                                        "Demo: Scene Library", "Demo: Runtime Log"}));  // then "Preview"
+              (std::vector<std::string>{"Transport", "Demo: Playlist", "Audio Library",
+                                        "Demo: Runtime Log"}));  // then "Preview"
+    for (const char* title : {"Demo: Metadata", "Demo: Scene Library"}) {
+        EXPECT_NE(ImGui::FindWindowByName(title), nullptr) << title;
+    }
     Press('F', {kAlt});
     workbench_standin::Calls().windows.clear();
     Frame();
