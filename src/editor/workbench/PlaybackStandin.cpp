@@ -1,6 +1,7 @@
 // PlaybackStandin.cpp: stands in for the track playback until it lands: the
 // transport stays where it is.
 #include "editor/shell/QuorvalinIDE.h"
+#include "audio/AudioPlayer.h"
 #include "editor/workbench/WorkbenchStandins.h"
 
 namespace Quorvalin {
@@ -10,6 +11,13 @@ void QuorvalinIDE::UpdatePlayback(double clockSeconds, float deltaSeconds) {
     ++record.playbackUpdates;
     record.lastClockSeconds = clockSeconds;
     record.lastDeltaSeconds = deltaSeconds;
+}
+
+void QuorvalinIDE::StopMusic() {
+    if (gpu.audioPlayer != nullptr) {
+        gpu.audioPlayer->Stop();
+    }
+    content.currentMusicClip = -1;
 }
 
 }  // namespace Quorvalin
