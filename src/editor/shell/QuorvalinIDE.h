@@ -151,6 +151,14 @@ public:
 
     // [SECTION] Workbench (subsystem 5) -----------------------------------------------
     TrackEntry& GetOrCreateTrackEntry(int row);
+    // Track playback (workbench/TrackPlaybackIde.cpp): seeks rebuild the
+    // demo's state at a row; transitions start and clear; the position resets.
+    void SeekToRow(int row);
+    void SeekByBeats(double deltaBeats);
+    void BeginTransition(int startRow, double durationBeats, int toScene, float toOffset, double toStartBeat,
+                         const std::string& stem);
+    void ClearTransition(bool clearScene);
+    void ResetTransportPosition();
     bool CompileScene(int sceneIndex);
     bool CompilePostFxPass(PostFxPass& pass, std::vector<std::string>& errors);
     bool CompileComputeEffect(ComputeEffect& effect);
@@ -174,6 +182,7 @@ public:
                                      ID3D12Resource* input, std::uint32_t width, std::uint32_t height,
                                      float seconds, bool sharedTargets);
     void UpdatePlayback(double clockSeconds, float deltaSeconds);
+    void StopMusic();
     void StepPreviewExport();
     bool RenderPreviewFrame(ID3D12GraphicsCommandList* list);
     void CaptureExportReadback(ID3D12GraphicsCommandList* list);

@@ -12,9 +12,6 @@
 namespace workbench_standin {
 
 struct Record {
-    int playbackUpdates = 0;
-    double lastClockSeconds = 0.0;
-    float lastDeltaSeconds = 0.0f;
     int exportSteps = 0;
     int exportCaptures = 0;
     std::vector<std::string> windows;  // titles drawn, in order
