@@ -35,7 +35,8 @@ struct FileDialog {
     std::string defaultExtension;  // without the dot; empty for none
     std::string initialName;       // the file name the dialog starts with
     std::string initialFolder;
-    bool allFilesFilter = false;   // adds "All Files" "*.*" after the filter; the first stays chosen
+    bool allFilesFilter = false;   // adds `allFilesName` "*.*" after the filter; the first stays chosen
+    std::string allFilesName = "All Files";
 };
 
 // The chosen existing file (open: the path and the file must exist) or

@@ -20,14 +20,10 @@ void EmptyWindow(const char* title) {
 
 }  // namespace
 
-void QuorvalinIDE::DrawTransportWindow() { EmptyWindow("Transport"); }
 void QuorvalinIDE::DrawDemoMetadata() { EmptyWindow("Demo: Metadata"); }
-void QuorvalinIDE::DrawPlaylist() { EmptyWindow("Demo: Playlist"); }
-void QuorvalinIDE::DrawAudioLibrary() { EmptyWindow("Audio Library"); }
 void QuorvalinIDE::DrawSceneLibrary() {
     EmptyWindow(view.mode == EditorMode::Demo ? "Demo: Scene Library" : "Scene: Library");
 }
-void QuorvalinIDE::DrawRuntimeLog() { EmptyWindow("Demo: Runtime Log"); }
 void QuorvalinIDE::DrawPostStack() { EmptyWindow("Scene: Post Stack"); }
 void QuorvalinIDE::DrawTexturesAndChannels() { EmptyWindow("Scene: Textures & Channels"); }
 void QuorvalinIDE::DrawFxPanels() {
