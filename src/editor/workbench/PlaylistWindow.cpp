@@ -8,7 +8,7 @@
 #include "editor/shell/FrameWidgets.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
-#include "editor/workbench/PlaylistScroll.h"
+#include "editor/workbench/PlaylistLayout.h"
 #include "editor/workbench/PlaylistWindow.h"
 #include "platform/ImGuiCompat.h"
 
@@ -179,7 +179,7 @@ void QuorvalinIDE::DrawTrackerHeader(float stepperSize) {
     ImGui::SameLine(0.0f, 18.0f);
     ImGui::TextUnformatted("Bars");
     ImGui::SameLine(0.0f, 12.0f);
-    int bars = static_cast<int>((static_cast<long long>(track.len) + 3) / 4);
+    int bars = TrackerBars(track.len);
     bool changed = false;
     NumericFieldWidth(54.0f);
     PushCodeFont();
@@ -230,8 +230,7 @@ void QuorvalinIDE::DrawTrackerBarBeatCell(int row, TrackEntry*& entry, int& focu
         ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg0, ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
     }
     const bool stop = entry != nullptr && entry->stop;
-    char label[48];
-    std::snprintf(label, sizeof label, "%s%02d:%02d##BarBeat", stop ? "STOP " : "", row / 4 + 1, row % 4 + 1);
+    const std::string label = TrackerRowLabel(row, stop) + "##BarBeat";
     const ImVec4 clear(0.0f, 0.0f, 0.0f, 0.0f);
     ImGui::PushStyleColor(ImGuiCol_Header, clear);
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, clear);
@@ -239,7 +238,7 @@ void QuorvalinIDE::DrawTrackerBarBeatCell(int row, TrackEntry*& entry, int& focu
     ImGui::PushStyleColor(ImGuiCol_Text, ToImVec4(barStart || stop ? colors.TrackerAccentBeatFontColor
                                                                   : colors.TrackerBeatFontColor));
     PushCodeFont();
-    const bool clicked = ImGui::Selectable(label, false);
+    const bool clicked = ImGui::Selectable(label.c_str(), false);
     PopCodeFont();
     ImGui::PopStyleColor(4);
     RecordPanelItem("BarBeat" + std::to_string(row));
