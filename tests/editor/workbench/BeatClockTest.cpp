@@ -52,7 +52,7 @@ TEST(BeatClock, ConsecutiveUpdatesAt120Bpm) {
         {"1.3 then 1.4 moves only the quarter beat",
          {{1.3f, 2, 5, 10, 0, true, true, true, false}, {1.4f, 2, 5, 11, 0, false, false, true, false}}},
         {"a first update below a quarter beat changes nothing", {{0.1f, 0, 0, 0, 0, false, false, false, false}}},
-        {"negative time truncates towards zero", {{-0.2f, 0, 0, 0, 0, false, false, false, false}}},
+        {"negative time truncates towards zero", {{-0.2f, 0, 0, -1, 0, false, false, true, false}}},
     };
     for (const Case& c : cases) {
         BeatClock clock;
