@@ -194,7 +194,7 @@ public:
                                       std::uint32_t width, std::uint32_t height, double seconds);
     ID3D12Resource* ApplyPostFxChain(ID3D12GraphicsCommandList* list, Scene& owner, std::vector<PostFxPass>& chain,
                                      ID3D12Resource* input, std::uint32_t width, std::uint32_t height,
-                                     float seconds, bool sharedTargets);
+                                     double seconds, bool sharedTargets);
     void UpdatePlayback(double clockSeconds, float deltaSeconds);
     void StopMusic();
     void StepPreviewExport();

@@ -149,7 +149,7 @@ void QuorvalinIDE::WritePostFxDescriptorTable(ID3D12DescriptorHeap* heap, ID3D12
 
 ID3D12Resource* QuorvalinIDE::ApplyPostFxChain(ID3D12GraphicsCommandList* list, Scene& owner,
                                                std::vector<PostFxPass>& chain, ID3D12Resource* input,
-                                               std::uint32_t width, std::uint32_t height, float seconds,
+                                               std::uint32_t width, std::uint32_t height, double seconds,
                                                bool sharedTargets) {
     if (list == nullptr || input == nullptr || gpu.previewPass == nullptr ||
         std::none_of(chain.begin(), chain.end(), [](const PostFxPass& pass) { return pass.enabled; })) {
@@ -171,6 +171,7 @@ ID3D12Resource* QuorvalinIDE::ApplyPostFxChain(ID3D12GraphicsCommandList* list, 
     const UINT increment = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
     const D3D12_CPU_DESCRIPTOR_HANDLE rtv = rtvHeap->GetCPUDescriptorHandleForHeapStart();
     const BeatValues beat = BeatValuesAt(transport.time, transport.bpm);
+    const auto iTime = static_cast<float>(seconds);
     ID3D12Resource* image = input;
     ID3D12Resource* out = a;
     int drawn = 0;
@@ -202,7 +203,7 @@ ID3D12Resource* QuorvalinIDE::ApplyPostFxChain(ID3D12GraphicsCommandList* list, 
         device->CreateRenderTargetView(out, nullptr, rtv);
         gpu.previewPass->Render(list, pass.pipelineState.Get(), out, rtv,
                                 picture_gpu::Slot(srvHeap->GetGPUDescriptorHandleForHeapStart(), increment, first),
-                                width, height, seconds, beat.iBeat, beat.iBar, beat.fBarBeat16, beat.fBeat,
+                                width, height, iTime, beat.iBeat, beat.iBar, beat.fBarBeat16, beat.fBeat,
                                 beat.fBarBeat);
         picture_gpu::Transition(list, out, D3D12_RESOURCE_STATE_RENDER_TARGET,
                                 D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);

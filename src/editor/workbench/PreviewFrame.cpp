@@ -105,7 +105,7 @@ ID3D12Resource* QuorvalinIDE::RenderSceneWithEffects(ID3D12GraphicsCommandList* 
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
     if (!scene.postfx.empty()) {
-        image = ApplyPostFxChain(list, scene, scene.postfx, image, w, h, static_cast<float>(seconds), false);
+        image = ApplyPostFxChain(list, scene, scene.postfx, image, w, h, seconds, false);
     }
     if (!scene.compute.empty()) {
         image = ApplyComputeChain(list, sceneIndex, scene.compute, image, w, h, seconds);
@@ -143,7 +143,7 @@ bool QuorvalinIDE::RenderPreviewFrame(ID3D12GraphicsCommandList* list) {
         image = scene.renderTarget.Get();
         if (!postFxDrafts.passes.empty()) {
             image = ApplyPostFxChain(list, scene, postFxDrafts.passes, image, target.width, target.height,
-                                     static_cast<float>(seconds), true);
+                                     seconds, true);
         }
         if (!postFxDrafts.computeEffects.empty()) {
             image = ApplyComputeChain(list, source, postFxDrafts.computeEffects, image, target.width, target.height,

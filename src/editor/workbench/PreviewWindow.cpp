@@ -1,9 +1,12 @@
 // PreviewWindow.cpp: the docked "Preview" window and the borderless
 // full-screen preview: the aspect and full-screen resolution choices, the
-// preview target sized for them each frame, and its image fitted and centred
-// over the theme's window background.
+// preview target sized for them each frame, its image fitted and centred
+// over the theme's window background, and the Scene mode's overlay of the
+// recent key chords.
 #include "editor/shell/QuorvalinIDE.h"
 
+#include "editor/shell/FrameWidgets.h"
+#include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/PreviewFitting.h"
 #include "platform/ImGuiCompat.h"
 
@@ -11,6 +14,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Quorvalin {
 
@@ -18,10 +22,13 @@ namespace {
 
 constexpr std::array<const char*, 4> kAspectItems = {"16:9", "1:1", "16:10", "4:3"};
 
-// Background over the whole region and the image (or an empty space) centred in it.
-void DrawFitted(const ThemeColors& theme, const PreviewTarget& target, bool showImage, ImVec2 region,
-                PreviewSize fitted) {
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
+constexpr std::uint32_t kCopyGlyph = 0xE042;
+constexpr std::uint32_t kClearGlyph = 0xE0DA;
+
+// Background over the whole region starting at `origin` and the image (or an
+// empty space) centred in it.
+void DrawFitted(const ThemeColors& theme, const PreviewTarget& target, bool showImage, ImVec2 origin,
+                ImVec2 region, PreviewSize fitted) {
     const auto& background = theme.WindowBackground;
     const float alpha = std::clamp(theme.PanelOpacity, 0.0f, 1.0f);
     ImGui::GetWindowDrawList()->AddRectFilled(
@@ -35,9 +42,62 @@ void DrawFitted(const ThemeColors& theme, const PreviewTarget& target, bool show
     } else {
         ImGui::Dummy(size);
     }
-    // Back to the corner, and one item of the whole region so nothing scrolls.
+}
+
+// Back to the region's corner, and one item of the whole region so the
+// window does not scroll.
+void CoverRegion(ImVec2 origin, ImVec2 region) {
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy(region);
+}
+
+// The recent key chords in a small window over the preview's top-left
+// corner, with Copy (to the clipboard) and Clear.
+void DrawScreenKeysOverlay(ImVec2 corner, ImFont* font, std::vector<std::string>& keys) {
+    ImGui::SetNextWindowPos(ImVec2(corner.x + 8.0f, corner.y + 8.0f));
+    ImGui::SetNextWindowSize(ImVec2(330.0f, 200.0f));
+    ImGui::SetNextWindowBgAlpha(0.68f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                   ImGuiWindowFlags_NoNav | ImGuiCompat::kNoDockingFlag;
+    if (ImGui::Begin("##ScreenKeysOverlay", nullptr, flags)) {
+        if (font != nullptr) {
+            ImGuiCompat::PushFontAtOwnSize(font);
+        }
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted("Screen Keys");
+        ImGui::SameLine();
+        if (PanelIconButton("ScreenKeysCopy", kCopyGlyph, "Copy", "Copy key log", ImVec2(100.0f, 0.0f))) {
+            std::string text = keys.empty() ? "(empty)" : keys.front();
+            for (std::size_t i = 1; i < keys.size(); ++i) {
+                text += '\n' + keys[i];
+            }
+            ImGui::SetClipboardText(text.c_str());
+        }
+        RecordPanelItem("ScreenKeysCopy");
+        ImGui::SameLine();
+        if (PanelIconButton("ScreenKeysClear", kClearGlyph, "Clear", "Clear key log", ImVec2(100.0f, 0.0f))) {
+            keys.clear();
+        }
+        RecordPanelItem("ScreenKeysClear");
+        ImGui::Separator();
+        if (keys.empty()) {
+            ImGui::TextDisabled("No keys yet");
+        } else {
+            ImGuiCompat::BeginChild("ScreenKeyLogScroll", ImVec2(0.0f, 0.0f), false,
+                                    ImGuiWindowFlags_AlwaysVerticalScrollbar);
+            for (const std::string& line : keys) {
+                ImGui::TextUnformatted(line.c_str());
+            }
+            ImGui::SetScrollHereY(1.0f);
+            ImGui::EndChild();
+        }
+        if (font != nullptr) {
+            ImGui::PopFont();
+        }
+    }
+    ImGui::End();
 }
 
 TargetSize ExportSize(const VideoExportState& state) {
@@ -64,6 +124,7 @@ void QuorvalinIDE::DrawPreviewWindow() {
             if (ImGui::Combo("##AspectRatio", &item, kAspectItems.data(), static_cast<int>(kAspectItems.size()))) {
                 view.previewAspect = IdeAspectFromProjectOrder(item);
             }
+            RecordPanelItem("AspectRatio");
             if (wide) {
                 ImGui::SameLine();
             }
@@ -90,8 +151,10 @@ void QuorvalinIDE::DrawPreviewWindow() {
             if (ImGui::Combo("##Fullscreen3DResolution", &resolution, items.data(), kFullscreenResolutionCount)) {
                 view.fullscreenRenderResolution = static_cast<std::uint8_t>(ValidFullscreenResolutionIndex(resolution));
             }
+            RecordPanelItem("Fullscreen3DResolution");
             ImGui::Separator();
 
+            const ImVec2 origin = ImGui::GetCursorScreenPos();
             const ImVec2 region = ImGui::GetContentRegionAvail();
             const PreviewSize fitted = FitPreview({region.x, region.y}, AspectRatioValue(view.previewAspect));
             const TargetSize size = videoExport.exporting
@@ -99,7 +162,11 @@ void QuorvalinIDE::DrawPreviewWindow() {
                                         : PreviewTargetSize(fitted, view.fullscreenRenderResolution,
                                                             view.previewAspect, true);
             ResizePreviewTarget(size.width, size.height);
-            DrawFitted(theme.active, gpu.previewTarget, true, region, fitted);
+            DrawFitted(theme.active, gpu.previewTarget, true, origin, region, fitted);
+            if (view.mode == EditorMode::Scene && console.keyHistoryOn) {
+                DrawScreenKeysOverlay(origin, fonts.interfaceFont, console.keyHistory);
+            }
+            CoverRegion(origin, region);
             ImGui::EndTabItem();
         }
         if (ImGui::BeginTabItem("Export Video")) {
@@ -124,6 +191,7 @@ void QuorvalinIDE::DrawPreviewFullscreen() {
                                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiCompat::kNoDockingFlag;
     ImGui::Begin("Preview Fullscreen", nullptr, flags);
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 region = ImGui::GetContentRegionAvail();
     const PreviewSize fitted = FitPreview({region.x, region.y}, AspectRatioValue(view.previewAspect));
     const TargetSize size = videoExport.exporting
@@ -136,7 +204,8 @@ void QuorvalinIDE::DrawPreviewFullscreen() {
             ? static_cast<bool>(gpu.previewTarget.texture)
             : selected >= 0 && selected < static_cast<int>(content.scenes.size()) &&
                   static_cast<bool>(content.scenes[static_cast<std::size_t>(selected)].pipelineState);
-    DrawFitted(theme.active, gpu.previewTarget, hasImage && gpu.previewPass != nullptr, region, fitted);
+    DrawFitted(theme.active, gpu.previewTarget, hasImage && gpu.previewPass != nullptr, origin, region, fitted);
+    CoverRegion(origin, region);
     ImGui::End();
 }
 

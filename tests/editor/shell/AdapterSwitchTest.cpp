@@ -1,8 +1,10 @@
 // The GPU adapter switch on a scripted adapter list: requests, the switch
 // between frames, the fallback to the previous adapter, both attempts
-// failing, the snapshot without GPU objects and its restore.
+// failing, the snapshot without GPU objects and its restore, and the compute
+// effects made again on the new device.
 #include "IdeTestSupport.h"
 
+#include "graphics/ComputeChain.h"
 #include "graphics/GpuDevice.h"
 
 namespace {
@@ -166,6 +168,65 @@ TEST_F(AdapterSwitch, TheSnapshotHoldsNoGpuObjectAndTheRestoreReloadsChannelImag
     app->Shutdown();
     app.reset();
     EXPECT_TRUE(NothingAlive());
+}
+
+constexpr const char* kInvert =
+    "cbuffer Params : register(b0) { float param0; float param1; float param2; float param3;\n"
+    "    float time; float invWidth; float invHeight; uint frame; };\n"
+    "Texture2D<float4> source : register(t0);\n"
+    "Texture2D<float4> previous : register(t1);\n"
+    "RWTexture2D<float4> result : register(u0);\n"
+    "[numthreads(8, 8, 1)]\n"
+    "void main(uint3 id : SV_DispatchThreadID) {\n"
+    "    result[id.xy] = 1.0 - source.Load(int3(id.xy, 0)) + previous.Load(int3(id.xy, 0)) * param0;\n"
+    "}\n";
+
+TEST_F(AdapterSwitch, ComputeEffectsCompileAgainOnTheNewDevice) {
+    ComputeEffect effect;
+    effect.code = kInvert;
+    effect.enabled = true;
+    effect.historyCount = 2;
+    app->ide->view.mode = EditorMode::Scene;
+    app->ide->content.selectedScene = 0;
+    app->ide->content.scenes[0].compute = {effect, effect};
+    auto lastFrameDispatches = [] {
+        return headless::CommandsOf<headless::cmd::Dispatch>(headless::State().records.executed.back().commands)
+            .size();
+    };
+    auto deviceOf = [](ID3D12DeviceChild* child) {
+        ComRef<ID3D12Device> device;
+        EXPECT_TRUE(SUCCEEDED(child->GetDevice(IID_PPV_ARGS(&device))));
+        return device.Get();
+    };
+    Frame();
+    Frame();
+    EXPECT_EQ(lastFrameDispatches(), 2u);
+    ID3D12Device* first = app->device->device.Get();
+    EXPECT_EQ(deviceOf(app->ide->content.scenes[0].compute[0].pipelineState.Get()), first);
+
+    app->RequestAdapterSwitch(1);
+    Frame();  // the switch
+    Frame();  // the first frame on the new device
+    ASSERT_TRUE(app->initialized);
+    ID3D12Device* second = app->device->device.Get();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(lastFrameDispatches(), 2u);
+    const ComputeChainShared& shared = SharedComputeChain();
+    EXPECT_EQ(shared.device.Get(), second);
+    EXPECT_EQ(deviceOf(shared.rootSignature.Get()), second);
+    for (const ComputeEffect& compiled : app->ide->content.scenes[0].compute) {
+        ASSERT_TRUE(compiled.pipelineState);
+        EXPECT_EQ(deviceOf(compiled.pipelineState.Get()), second);
+        EXPECT_FALSE(compiled.needsCompile);
+        EXPECT_EQ(shared.compiledOn.at(&compiled), second);
+        ASSERT_EQ(compiled.history.size(), 2u);
+        EXPECT_EQ(deviceOf(compiled.history[0].Get()), second);
+    }
+    for (const auto& [scene, pair] : shared.targets) {
+        EXPECT_EQ(deviceOf(pair.targetA.Get()), second) << scene;
+    }
+    EXPECT_EQ(headless::State().records.errors, std::vector<std::string>{});
+    ReleaseComputeGlobals();
 }
 
 }  // namespace

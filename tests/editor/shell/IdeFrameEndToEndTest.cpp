@@ -1,7 +1,7 @@
 // The built IDE's interface frame as a user meets it: Alt+V from the
-// keyboard changes the presents' sync interval, Alt+W and Alt+F change what
-// the headless interface trace shows, and the title bar's close and
-// minimise buttons answer a click at their centres.
+// keyboard changes the presents' sync interval, Alt+W, Alt+F and
+// Ctrl+Shift+K change what the headless interface trace shows, and the title
+// bar's close and minimise buttons answer a click at their centres.
 #include "editor/shell/DockPlan.h"
 #include "support/ProgramProcess.h"
 
@@ -149,6 +149,30 @@ TEST_F(IdeFrameEndToEnd, AltFLeavesOnlyTheHostTheFullScreenPreviewAndTheTranspor
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (Lines{"MainDockspace", "Preview Fullscreen", "Transport"}));
+}
+
+// Ctrl+Shift+K in the Scene mode turns the key history on: the Preview
+// window shows its Screen Keys overlay in its top-left corner.
+TEST_F(IdeFrameEndToEnd, CtrlShiftKShowsTheScreenKeysOverlayOverThePreview) {
+    const ProgramRun run = Run("10:syskey=w;20:hold=0x11;20:hold=0x10;21:key=k;22:release=0x10;22:release=0x11;"
+                               "24:key=a;30:close");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<TraceFrame> frames = UiTrace();
+    // The trace has a frame whenever the windows change: the Scene mode's
+    // first frame comes without the overlay.
+    const auto sceneMode = std::find_if(frames.begin(), frames.end(),
+                                        [](const TraceFrame& frame) { return Find(frame, "Scene: Snippets"); });
+    ASSERT_NE(sceneMode, frames.end());
+    EXPECT_EQ(Find(*sceneMode, "##ScreenKeysOverlay"), nullptr);
+    const TracedWindow* overlay = Find(frames.back(), "##ScreenKeysOverlay");
+    const TracedWindow* preview = Find(frames.back(), "Preview");
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(overlay->w, 330.0f);
+    EXPECT_EQ(overlay->h, 200.0f);
+    EXPECT_GT(overlay->x, preview->x);
+    EXPECT_GT(overlay->y, preview->y);
+    EXPECT_LT(overlay->x + overlay->w, preview->x + preview->w);
 }
 
 TEST_F(IdeFrameEndToEnd, ThePreviewDrawsTheSelectedSceneEveryFrame) {

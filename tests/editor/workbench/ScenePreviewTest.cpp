@@ -252,6 +252,30 @@ TEST_F(ScenePreview, ComputeEffectsPingPongAndSkipAnEffectThatDoesNotCompile) {
     EXPECT_EQ(headless::State().records.errors, std::vector<std::string>{});
 }
 
+TEST_F(ScenePreview, ComputeHistoryHoldsTheWantedCountUpToEight) {
+    const struct {
+        int historyCount;
+        std::size_t textures;
+    } cases[] = {{-2, 0}, {0, 0}, {1, 1}, {3, 3}, {8, 8}, {12, 8}};
+    for (const auto& c : cases) {
+        ComputeEffect effect = Effect(kComputeEffect, c.historyCount);
+        ide.EnsureComputeHistory(effect, 64, 36);
+        EXPECT_EQ(effect.history.size(), c.textures) << c.historyCount;
+        if (c.textures > 0) {
+            // A size change makes the history again, empty and not yet valid.
+            effect.historyIndex = 1;
+            effect.historyReady = true;
+            ID3D12Resource* first = effect.history[0].Get();
+            ide.EnsureComputeHistory(effect, 32, 18);
+            ASSERT_EQ(effect.history.size(), c.textures);
+            EXPECT_NE(effect.history[0].Get(), first);
+            EXPECT_EQ(effect.historyIndex, 0);
+            EXPECT_FALSE(effect.historyReady);
+        }
+        ide.FlushDeferredReleases();
+    }
+}
+
 constexpr const char* kPostEffect =
     "float4 main(float2 fragCoord, float2 iResolution, float iTime) {\n"
     "    return iChannel0.Load(int3(fragCoord, 0)) * 0.5 + iChannel1.Load(int3(fragCoord, 0)) * 0.5;\n"
