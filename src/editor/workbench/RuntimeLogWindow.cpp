@@ -5,6 +5,7 @@
 #include "editor/shell/FrameWidgets.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
+#include "editor/workbench/TrackPlayback.h"
 #include "platform/ImGuiCompat.h"
 
 #include <imgui.h>
@@ -14,12 +15,6 @@ namespace Quorvalin {
 namespace {
 
 constexpr std::uint32_t kGlyphClear = 0xE0DA;
-
-// Seconds into one side of the transition: its beats since its start plus
-// its offset, at the transport's tempo; 0 without a tempo.
-double SideTime(double beat, double startBeat, float offset, float bpm) {
-    return bpm > 0.0f ? (beat - startBeat + offset) * 60.0 / bpm : 0.0;
-}
 
 void SideLine(QuorvalinIDE& ide, const char* side, int scene, double seconds) {
     ImGui::TextUnformatted(side);
@@ -53,8 +48,9 @@ void QuorvalinIDE::DrawRuntimeLog() {
         const double beat = static_cast<double>(bpm) / 60.0 * transport.time;
         ImGui::Text("Transition: %s", TransitionDisplayName(transition.stem).c_str());
         SideLine(*this, "A:", transition.fromScene,
-                 SideTime(beat, transition.fromStartBeat, transition.fromOffset, bpm));
-        SideLine(*this, "B:", transition.toScene, SideTime(beat, transition.toStartBeat, transition.toOffset, bpm));
+                 TransitionSideSeconds(beat, transition.fromStartBeat, transition.fromOffset, bpm));
+        SideLine(*this, "B:", transition.toScene,
+                 TransitionSideSeconds(beat, transition.toStartBeat, transition.toOffset, bpm));
         ImGui::Separator();
     }
 

@@ -150,3 +150,7 @@ bool TrackHasStopRow(const Track& track) {
         return entry.stop && entry.id >= 0 && entry.id < track.len;
     });
 }
+
+double TransitionSideSeconds(double beat, double startBeat, float offset, float bpm) {
+    return bpm > 0.0f ? (beat - startBeat + offset) * 60.0 / bpm : 0.0;
+}

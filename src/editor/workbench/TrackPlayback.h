@@ -68,5 +68,9 @@ void SetTransportToRow(TransportState& transport, Track& track, int row);
 // above 0, else 120.
 float SeekTempo(const TransportState& transport, const Track& track);
 
+// Seconds into one side of a running transition at `beat`: its beats since
+// its start plus its offset, at `bpm`; 0 without a tempo.
+double TransitionSideSeconds(double beat, double startBeat, float offset, float bpm);
+
 // Whether an entry on a row the track shows (row < len) carries a stop flag.
 bool TrackHasStopRow(const Track& track);

@@ -110,6 +110,13 @@ TEST(TrackRows, TransitionTargetsOfHoldAndSceneEntries) {
     EXPECT_EQ(ResolveTransitionTarget(alone, lonely, 2, 0.0f, 3.0).scene, 2);  // no later scene
 }
 
+TEST(TrackRows, TransitionSidesRunOnTheirOwnTimelines) {
+    // 120 BPM at 5 s is beat 10.
+    EXPECT_DOUBLE_EQ(TransitionSideSeconds(10.0, 4.0, 0.5f, 120.0f), 3.25);
+    EXPECT_DOUBLE_EQ(TransitionSideSeconds(10.0, 8.0, 0.0f, 120.0f), 1.0);
+    EXPECT_DOUBLE_EQ(TransitionSideSeconds(10.0, 8.0, 0.0f, 0.0f), 0.0);  // no tempo
+}
+
 // One frame from `from` to `to` seconds with the entries on the track.
 TEST_F(PlaybackFixture, CrossedRowsApplyTheirEventsInOrderWithTheirLines) {
     const struct {
