@@ -77,7 +77,8 @@ bool DrawTrackerStepButton(const char* id, std::uint32_t codepoint, const char* 
     ImGuiCompat::GlyphMetrics box;
     ImVec2 position;
     if (ImGuiCompat::GlyphAtSize(font, codepoint, fontSize, box)) {
-        position = ImVec2((min.x + max.x - box.Width()) * 0.5f - box.x0, (min.y + max.y - box.Height()) * 0.5f - box.y0);
+        position = ImVec2((min.x + max.x - box.Width()) * 0.5f - box.x0,
+                          (min.y + max.y - box.Height()) * 0.5f - box.y0);
         if (nudged) {
             position.x -= 0.4f * s;
             position.y += 1.2f * s + (codepoint == kGlyphDecrease ? 2.4f * s : 0.0f);
