@@ -212,6 +212,11 @@ public:
     void DrawTexturesAndChannels();
     void DrawPaletteGenerator();
     void DrawFxPanels();
+    void DrawFxLibrary();  // workbench/FxPanels.cpp
+    void DrawFxSource();
+    void DrawFxChain();
+    // The open-file dialog of a file binding (workbench/TexturesChannelsPanel.cpp).
+    void BrowseChannelTexture(ChannelBinding& binding);
     // Textures (workbench/TextureUpload.cpp).
     void CreateTextureFromPixels(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                                  std::int32_t bytesPerPixel, ComRef<ID3D12Resource>& texture);

@@ -196,7 +196,14 @@ bool QuorvalinIDE::CompileScene(int sceneIndex) {
     }
     const bool success = static_cast<bool>(pipeline);
     if (success) {
-        sceneDeclarations.erase(scene.pipelineState.Get());
+        // A duplicated scene shares its original's pipeline state until its
+        // own compile: keep the declarations while another scene holds it.
+        const auto holds = [&](const Scene& other) {
+            return &other != &scene && other.pipelineState.Get() == scene.pipelineState.Get();
+        };
+        if (std::none_of(content.scenes.begin(), content.scenes.end(), holds)) {
+            sceneDeclarations.erase(scene.pipelineState.Get());
+        }
         sceneDeclarations[pipeline.Get()] = DeclareChannels(scene.bindings);
         DeferRelease(std::move(scene.pipelineState));
         scene.pipelineState = pipeline;

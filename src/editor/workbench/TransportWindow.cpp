@@ -7,7 +7,7 @@
 #include "editor/shell/FrameWidgets.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
-#include "editor/workbench/FxDrafts.h"
+#include "editor/workbench/SceneLibrary.h"
 #include "editor/workbench/TransportText.h"
 #include "platform/ImGuiCompat.h"
 
@@ -64,10 +64,10 @@ bool CompileDemoForPlay(QuorvalinIDE& ide) {
             if (drafts.sourceScene != i) {
                 // A new source brings its own compute chain: the old drafts
                 // belong to another scene.
-                drafts.computeEffects = ComputeDraftCopies(scene.compute);
+                drafts.computeEffects = ChainCopy(scene.compute);
             }
             drafts.sourceScene = i;
-            drafts.passes = PostFxDraftCopies(scene.postfx);
+            drafts.passes = ChainCopy(scene.postfx);
             drafts.selectedPass = drafts.passes.empty() ? -1 : 0;
             drafts.selectedCompute = -1;
             ide.SelectPostEffect();

@@ -14,7 +14,6 @@ namespace workbench_standin {
 struct Record {
     int exportSteps = 0;
     int exportCaptures = 0;
-    std::vector<std::string> windows;  // titles drawn, in order
 };
 
 Record& Calls();
