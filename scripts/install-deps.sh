@@ -12,6 +12,7 @@ packages=(
     glslang-dev glslang-tools spirv-tools
     libimgui-dev libsndfile1-dev
     fonts-hack  # Hack-Regular.ttf and Hack-Italic.ttf, copied beside the IDE
+    ffmpeg      # the IDE's preview video export runs it; its tests encode a real clip
     # Windows cross build
     g++-mingw-w64-x86-64
     xz-utils  # unpacks the Dear ImGui source package (scripts/fetch-imgui-source.sh)

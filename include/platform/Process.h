@@ -6,7 +6,8 @@
 // with the program as application name, no window, and only the output pipe
 // inherited. POSIX: posix_spawn with standard input from the null device and
 // every other descriptor closed. Used by the build pipeline's command runner,
-// its tool locator and the IDE's video export.
+// its tool locator and the IDE's video export, which finds its encoder on
+// PATH with FindProgramOnPath.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +61,18 @@ public:
 // sentence naming the program and the OS's reason when it cannot be started.
 // Destroying a child that still runs leaves it running: call Wait first.
 std::unique_ptr<ChildProcess> StartProcess(const ProcessStart& start, std::string* error);
+
+// The absolute folders of a PATH-style `list`, in order: the pieces between
+// `separator`s, each trimmed of blanks and tabs; empty and relative pieces
+// are skipped, so the current folder never counts. Pure text, the same on
+// every host (what counts as absolute is the host's rule).
+std::vector<std::filesystem::path> AbsoluteSearchFolders(std::string_view list, char separator);
+
+// The full path of the program `baseName` (as ProgramFileName names it:
+// "ffmpeg" is "ffmpeg.exe" on Windows) in the first absolute PATH folder that
+// holds it as a program file (POSIX: a regular file this process may execute;
+// Windows: a regular file). nullopt when PATH is unset or no folder holds it.
+std::optional<std::filesystem::path> FindProgramOnPath(std::string_view baseName);
 
 // The command line Windows programs split back into `program` and `arguments`
 // (the C runtime's rules): an argument without blanks, tabs, line breaks or

@@ -1,6 +1,9 @@
-// Child processes: Windows command-line quoting as text, and real POSIX
-// children (arguments unchanged, output captured, exit codes, start failures).
+// Child processes: Windows command-line quoting as text, real POSIX
+// children (arguments unchanged, output captured, exit codes, start failures)
+// and the PATH search for a program.
 #include "platform/Process.h"
+
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +126,49 @@ TEST(Process, AMissingProgramIsAnErrorNamingIt) {
     std::string error;
     EXPECT_EQ(platform::StartProcess(start, &error), nullptr);
     EXPECT_EQ(error.rfind("Cannot start /nonexistent/ffmpeg: the program did not start (", 0), 0u) << error;
+}
+
+TEST(ProgramSearch, OnlyAbsolutePathPiecesAreSearched) {
+    struct Case {
+        std::string list;
+        std::vector<std::filesystem::path> folders;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"/usr/bin", {"/usr/bin"}},
+        {"::.:bin:./tools: /opt/x :/usr/bin:", {"/opt/x", "/usr/bin"}},
+        {" \t: ", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::AbsoluteSearchFolders(c.list, ':'), c.folders) << c.list;
+    }
+    EXPECT_EQ(platform::AbsoluteSearchFolders("/a;/b", ';'), (std::vector<std::filesystem::path>{"/a", "/b"}));
+}
+
+TEST(ProgramSearch, FindsTheFirstRunnableFileAndNeverTheCurrentFolder) {
+    namespace fs = std::filesystem;
+    testing_support::TempFolder dir;
+    auto program = [&](const char* folder, fs::perms perms) {
+        const fs::path file = dir / folder / "ffmpeg";
+        testing_support::WriteFile(file, "#!/bin/sh\n");
+        fs::permissions(file, perms);
+        return file;
+    };
+    program("plain", fs::perms::owner_read | fs::perms::owner_write);  // not executable
+    fs::create_directories(dir / "folder" / "ffmpeg");                  // not a file
+    const fs::path runnable = program("bin", fs::perms::owner_all);
+    program("here", fs::perms::owner_all);
+    testing_support::ScopedCurrentFolder here(dir / "here");
+
+    const std::string plain = (dir / "plain").string(), folder = (dir / "folder").string();
+    {
+        testing_support::ScopedEnvironment path("PATH", ":.:here:" + plain + ":" + folder + ":" + (dir / "bin").string());
+        EXPECT_EQ(platform::FindProgramOnPath("ffmpeg"), runnable);
+    }
+    {
+        testing_support::ScopedEnvironment path("PATH", ":.:here:" + plain);
+        EXPECT_EQ(platform::FindProgramOnPath("ffmpeg"), std::nullopt);
+    }
+    testing_support::ScopedEnvironment unset("PATH", std::nullopt);
+    EXPECT_EQ(platform::FindProgramOnPath("ffmpeg"), std::nullopt);
 }

@@ -92,7 +92,8 @@ struct Script {
     bool immediateExecution = false;
     // Creation calls that fail with E_OUTOFMEMORY, as on a device out of
     // memory: "CreateCommandQueue", "CreateSwapChainForHwnd",
-    // "CreateShaderVisibleDescriptorHeap", "CreateRootSignature".
+    // "CreateShaderVisibleDescriptorHeap", "CreateRootSignature",
+    // "CreateReadbackResource" (a committed resource in a read-back heap).
     std::vector<std::string> failingCalls;
 };
 

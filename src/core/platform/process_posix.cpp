@@ -4,6 +4,7 @@
 #include "platform/Process.h"
 
 #include "core/PathText.h"
+#include "platform/Environment.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -218,6 +220,22 @@ std::unique_ptr<ChildProcess> StartProcess(const ProcessStart& start, std::strin
     const int output = pipeEnds[0];
     pipeEnds[0] = -1;
     return std::make_unique<PosixChild>(pid, output);
+}
+
+std::optional<std::filesystem::path> FindProgramOnPath(std::string_view baseName) {
+    const std::optional<std::string> list = EnvironmentValue("PATH");
+    if (!list || baseName.empty()) {
+        return std::nullopt;
+    }
+    for (const std::filesystem::path& folder : AbsoluteSearchFolders(*list, ':')) {
+        std::filesystem::path candidate = folder / PathFromUtf8(baseName);
+        const std::string text = PathToUtf8(candidate);
+        struct stat info {};
+        if (stat(text.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(text.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 // reaches the child.
 #include "platform/Process.h"
 
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "win32_text.h"
 
 #include <vector>
@@ -141,6 +143,22 @@ std::unique_ptr<ChildProcess> StartProcess(const ProcessStart& start, std::strin
     }
     CloseHandle(info.hThread);
     return std::make_unique<WindowsChild>(info.hProcess, readEnd);
+}
+
+std::optional<std::filesystem::path> FindProgramOnPath(std::string_view baseName) {
+    const std::optional<std::string> list = EnvironmentValue("PATH");
+    if (!list || baseName.empty()) {
+        return std::nullopt;
+    }
+    const std::wstring fileName = win32::Utf8ToWide(ProgramFileName(baseName));
+    for (const std::filesystem::path& folder : AbsoluteSearchFolders(*list, ';')) {
+        std::filesystem::path candidate = folder / fileName;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform

@@ -200,6 +200,18 @@ public:
     void StepPreviewExport();
     bool RenderPreviewFrame(ID3D12GraphicsCommandList* list);
     void CaptureExportReadback(ID3D12GraphicsCommandList* list);
+    // The preview video export (workbench/PreviewExport.cpp, workbench/ExportVideoTab.cpp).
+    void DrawExportVideoTab();
+    bool StartPreviewExport(const std::string& outputPath, std::uint32_t width, std::uint32_t height,
+                            std::uint32_t framesPerSecond);
+    bool WritePpmFrame();
+    void FinishPreviewExport();
+    bool EncodeFramesWithFfmpeg(const std::string& inputPattern, const std::string& outputPath,
+                                std::uint32_t framesPerSecond, std::string& message);
+    void ResetPreviewExport(bool restoreTransport);
+    // The ubershader viewer (workbench/UbershaderViewer.cpp).
+    void OpenUbershaderViewer();
+    void DrawUbershaderViewer();
     void DrawTransportWindow();
     void DrawPreviewFullscreen();
     void DrawPreviewWindow();

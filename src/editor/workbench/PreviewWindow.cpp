@@ -1,8 +1,9 @@
 // PreviewWindow.cpp: the docked "Preview" window and the borderless
 // full-screen preview: the aspect and full-screen resolution choices, the
 // preview target sized for them each frame, its image fitted and centred
-// over the theme's window background, and the Scene mode's overlay of the
-// recent key chords.
+// over the theme's window background, the Scene mode's overlay of the
+// recent key chords, the "Export Video" tab and the ubershader viewer's
+// button and popup.
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "editor/shell/FrameWidgets.h"
@@ -101,7 +102,7 @@ void DrawScreenKeysOverlay(ImVec2 corner, ImFont* font, std::vector<std::string>
 }
 
 TargetSize ExportSize(const VideoExportState& state) {
-    return {static_cast<std::uint32_t>(std::max(state.width, 1)), static_cast<std::uint32_t>(std::max(state.height, 1))};
+    return {std::max(state.width, 1u), std::max(state.height, 1u)};
 }
 
 }  // namespace
@@ -152,6 +153,19 @@ void QuorvalinIDE::DrawPreviewWindow() {
                 view.fullscreenRenderResolution = static_cast<std::uint8_t>(ValidFullscreenResolutionIndex(resolution));
             }
             RecordPanelItem("Fullscreen3DResolution");
+            if (view.mode == EditorMode::Demo) {
+                if (wide) {
+                    ImGui::SameLine();
+                }
+                const float buttonWidth = wide ? std::clamp(ImGui::GetContentRegionAvail().x, 180.0f, 300.0f)
+                                               : std::clamp(available, 200.0f, 320.0f);
+                if (PanelIconButton("ViewUbershader", 0xE03F, "View Ubershader",
+                                    "Open current ubershader source and compile diagnostics",
+                                    ImVec2(buttonWidth, 0.0f))) {
+                    OpenUbershaderViewer();
+                }
+                RecordPanelItem("ViewUbershader");
+            }
             ImGui::Separator();
 
             const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -170,6 +184,7 @@ void QuorvalinIDE::DrawPreviewWindow() {
             ImGui::EndTabItem();
         }
         if (ImGui::BeginTabItem("Export Video")) {
+            DrawExportVideoTab();
             if (videoExport.exporting) {
                 const TargetSize size = ExportSize(videoExport);
                 ResizePreviewTarget(size.width, size.height);
@@ -178,6 +193,7 @@ void QuorvalinIDE::DrawPreviewWindow() {
         }
         ImGui::EndTabBar();
     }
+    DrawUbershaderViewer();
     ImGui::End();
 }
 

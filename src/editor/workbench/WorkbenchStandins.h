@@ -12,8 +12,6 @@
 namespace workbench_standin {
 
 struct Record {
-    int exportSteps = 0;
-    int exportCaptures = 0;
 };
 
 Record& Calls();

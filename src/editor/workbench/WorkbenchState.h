@@ -82,6 +82,7 @@ struct PaletteGeneratorState {
 
 struct UbershaderViewerState {
     bool open = false;
+    bool openRequested = false;  // the popup is opened after the preview window's tab bar
     std::string text;
     std::string status;
     std::string sourcePath;
@@ -92,25 +93,53 @@ struct CompiledSizeReadout {
     bool computed = false;
 };
 
+// The folder of a running export's frame files: removed with them when the
+// export ends, or at the latest with the IDE object.
+class ExportFramesFolder {
+public:
+    ExportFramesFolder() = default;
+    ~ExportFramesFolder() { Remove(); }
+    ExportFramesFolder(const ExportFramesFolder&) = delete;
+    ExportFramesFolder& operator=(const ExportFramesFolder&) = delete;
+
+    // Takes charge of `path` (UTF-8), removing the folder held before.
+    void Adopt(std::string path) {
+        Remove();
+        path_ = std::move(path);
+    }
+    void Remove();  // workbench/VideoExport.cpp
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The preview video export: its settings (not saved) and a running export.
 struct VideoExportState {
     bool exporting = false;
     bool encoding = false;
     bool framePending = false;
-    int width = 1280;
-    int height = 720;
-    int framesPerSecond = 60;
-    int frameCount = 0;
-    int frameIndex = 0;
-    int capturedIndex = -1;
+    std::uint32_t width = 1280;
+    std::uint32_t height = 720;
+    std::uint32_t framesPerSecond = 60;
+    std::uint64_t frameCount = 1;
+    std::uint64_t frameIndex = 0;
+    std::int64_t capturedIndex = -1;
     ComRef<ID3D12Resource> readback;
     std::uint64_t readbackRowPitch = 0;
     std::uint64_t readbackSize = 0;
-    std::string framesFolder;
+    std::uint32_t readbackWidth = 0;   // the captured footprint's size, which the
+    std::uint32_t readbackHeight = 0;  // frame file's header and rows follow
+    ExportFramesFolder framesFolder;
     std::string outputPath;
     std::string status;
     int resolutionIndex = 1;
     int frameRateIndex = 1;
     bool fullTimeline = true;
     float seconds = 10.0f;
+    // What the export changes and puts back when it ends.
     TransportState savedTransport;
+    int savedCurrentRow = 0;
+    int savedLastRow = -1;
+    int savedMusicClip = -1;
 };

@@ -216,6 +216,9 @@ HRESULT DeviceImpl::CreateCommittedResource(const D3D12_HEAP_PROPERTIES* heapPro
     if (heapProperties == nullptr || desc == nullptr) {
         return Invalid("CreateCommittedResource: heap properties and description are required");
     }
+    if (heapProperties->Type == D3D12_HEAP_TYPE_READBACK && ScriptedFailure("CreateReadbackResource")) {
+        return E_OUTOFMEMORY;
+    }
     ComRef<ResourceImpl> made;
     const HRESULT result =
         ResourceImpl::Create(this, *heapProperties, heapFlags, *desc, initialState, clearValue, false, made);
