@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -35,8 +36,13 @@ struct FileDialog {
     std::string defaultExtension;  // without the dot; empty for none
     std::string initialName;       // the file name the dialog starts with
     std::string initialFolder;
-    bool allFilesFilter = false;   // adds `allFilesName` "*.*" after the filter; the first stays chosen
+    // Further (name, pattern) filters after the first, before the all-files one.
+    std::vector<std::pair<std::string, std::string>> moreFilters = {};
+    bool allFilesFilter = false;   // adds `allFilesName` "*.*" after the filters; the first stays chosen
     std::string allFilesName = "All Files";
+    // Characters the dialog's path buffer holds, terminator included; a
+    // longer choice fails as a cancel.
+    std::size_t pathCapacity = 32768;
 };
 
 // The chosen existing file (open: the path and the file must exist) or

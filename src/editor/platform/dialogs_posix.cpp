@@ -60,6 +60,9 @@ std::optional<std::string> RunDialog(const std::string& kind, std::string_view c
     if (answer && answer->empty()) {
         answer.reset();  // an empty answer is a cancel
     }
+    if (answer && (kind == "open" || kind == "save") && answer->size() >= fileDialog.pathCapacity) {
+        answer.reset();  // the real dialog fails when its path buffer is too small
+    }
     TheDialogs().calls.push_back({kind, std::string(caption), std::string(text), answer.value_or("cancelled"),
                                   fileDialog, std::move(flags)});
     std::fprintf(stderr, "dialog %s -> %s\n", kind.c_str(), answer ? answer->c_str() : "cancelled");

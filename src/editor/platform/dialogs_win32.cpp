@@ -10,6 +10,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -28,6 +30,12 @@ std::optional<std::string> RunFileDialog(HWND owner, const FileDialog& dialog, b
     filter += L'\0';
     filter += win32::Utf8ToWide(dialog.filterPattern);
     filter += L'\0';
+    for (const auto& [name, pattern] : dialog.moreFilters) {
+        filter += win32::Utf8ToWide(name);
+        filter += L'\0';
+        filter += win32::Utf8ToWide(pattern);
+        filter += L'\0';
+    }
     if (dialog.allFilesFilter) {
         filter += win32::Utf8ToWide(dialog.allFilesName);
         filter += L'\0';
@@ -36,7 +44,7 @@ std::optional<std::string> RunFileDialog(HWND owner, const FileDialog& dialog, b
     }
     filter += L'\0';
     std::wstring file = win32::Utf8ToWide(dialog.initialName);
-    file.resize(32768, L'\0');
+    file.resize(std::max<std::size_t>(dialog.pathCapacity, file.size() + 1), L'\0');
     const std::wstring extension = win32::Utf8ToWide(dialog.defaultExtension);
     const std::wstring folder = win32::Utf8ToWide(dialog.initialFolder);
     OPENFILENAMEW request = {};

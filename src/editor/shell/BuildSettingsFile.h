@@ -27,6 +27,7 @@ struct BuildSettingsValues {
     bool compactTrackDebugLog = false;
     bool microDeveloperBuild = false;
     std::string cleanSolutionRoot;
+    bool operator==(const BuildSettingsValues&) const = default;
 };
 
 BuildSettingsValues BuildSettingsOf(const BuildUiState& build);

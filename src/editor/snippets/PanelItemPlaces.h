@@ -1,7 +1,8 @@
-// PanelItemPlaces.h: where the Snippets panel, the Palette Generator and the
-// Preview window drew their buttons and fields, by id, as of the last frame
-// that drew them. The panels record each item right after drawing it; tests
-// read the places to click and type as a user would. Main thread only.
+// PanelItemPlaces.h: where the Snippets panel, the Palette Generator, the
+// Preview window and the Build Settings window drew their buttons and fields,
+// by id, as of the last frame that drew them. The panels record each item
+// right after drawing it; tests read the places to click and type as a user
+// would. Main thread only.
 #pragma once
 
 #include <imgui.h>

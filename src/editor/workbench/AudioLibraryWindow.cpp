@@ -36,6 +36,7 @@ void QuorvalinIDE::DrawAudioLibrary() {
         dialog.filterPattern = "*.mp3;*.wav;*.flac";
         dialog.allFilesFilter = true;
         dialog.allFilesName = "All";
+        dialog.pathCapacity = 260;
         if (const std::optional<std::string> chosen = platform::OpenFileDialog(HWND{}, dialog)) {
             AudioClip clip;
             clip.path = ImportAssetIntoProject(*chosen);

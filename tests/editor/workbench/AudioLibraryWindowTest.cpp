@@ -70,6 +70,7 @@ TEST_F(AudioLibrary, AddingAFileTwiceCopiesItIntoTheProjectUnderTwoNames) {
     EXPECT_EQ(calls[0].fileDialog.filterPattern, "*.mp3;*.wav;*.flac");  // what the engine decodes
     EXPECT_TRUE(calls[0].fileDialog.allFilesFilter);
     EXPECT_EQ(calls[0].fileDialog.allFilesName, "All");
+    EXPECT_EQ(calls[0].fileDialog.pathCapacity, 260u);
     EXPECT_EQ(calls[0].flags, "OFN_PATHMUSTEXIST|OFN_FILEMUSTEXIST");
 }
 
