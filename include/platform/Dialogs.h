@@ -36,9 +36,10 @@ struct FileDialog {
     std::string defaultExtension;  // without the dot; empty for none
     std::string initialName;       // the file name the dialog starts with
     std::string initialFolder;
-    // Further (name, pattern) filters after the first, before "All Files".
+    // Further (name, pattern) filters after the first, before the all-files one.
     std::vector<std::pair<std::string, std::string>> moreFilters = {};
-    bool allFilesFilter = false;   // adds "All Files" "*.*" after the filters; the first stays chosen
+    bool allFilesFilter = false;   // adds `allFilesName` "*.*" after the filters; the first stays chosen
+    std::string allFilesName = "All Files";
     // Characters the dialog's path buffer holds, terminator included; a
     // longer choice fails as a cancel.
     std::size_t pathCapacity = 32768;

@@ -319,6 +319,14 @@ inline bool GlyphAtSize(ImFont* font, unsigned int codepoint, float size, GlyphM
     return true;
 }
 
+// A table's header row as TableHeadersRow draws it, left out of keyboard
+// navigation (the item flag is internal before 1.91; the call stays valid).
+inline void TableHeadersRowWithoutNavigation() {
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+    ImGui::TableHeadersRow();
+    ImGui::PopItemFlag();
+}
+
 // The right edge of the current window's content region, screen coordinates.
 inline float ContentRegionRightEdge() {
 #if IMGUI_VERSION_NUM >= 18700

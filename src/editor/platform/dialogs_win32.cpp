@@ -37,7 +37,7 @@ std::optional<std::string> RunFileDialog(HWND owner, const FileDialog& dialog, b
         filter += L'\0';
     }
     if (dialog.allFilesFilter) {
-        filter += L"All Files";
+        filter += win32::Utf8ToWide(dialog.allFilesName);
         filter += L'\0';
         filter += L"*.*";
         filter += L'\0';

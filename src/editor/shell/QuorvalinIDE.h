@@ -151,6 +151,28 @@ public:
 
     // [SECTION] Workbench (subsystem 5) -----------------------------------------------
     TrackEntry& GetOrCreateTrackEntry(int row);
+    // Track playback (workbench/TrackPlaybackIde.cpp): seeks rebuild the
+    // demo's state at a row; transitions start and clear; the position resets.
+    void SeekToRow(int row);
+    void SeekByBeats(double deltaBeats);
+    void BeginTransition(int startRow, double durationBeats, int toScene, float toOffset, double toStartBeat,
+                         const std::string& stem);
+    void ClearTransition(bool clearScene);
+    void ResetTransportPosition();
+    // The playlist's header and cells (workbench/PlaylistWindow.cpp). A cell
+    // gets its row's entry (null when none; an edit replaces it with the
+    // entry it creates) and sets `focusedRow` when one of its widgets has the
+    // keyboard focus.
+    void DrawTrackerHeader(float stepperSize);
+    void DrawTrackerBarBeatCell(int row, TrackEntry*& entry, int& focusedRow);
+    void DrawTrackerSceneCell(int row, TrackEntry*& entry, int& focusedRow, const std::vector<std::string>& items,
+                              float stepperSize);
+    void DrawTrackerTransitionCell(int row, TrackEntry*& entry, int& focusedRow,
+                                   const std::vector<std::string>& items, const std::vector<std::string>& stems,
+                                   float stepperSize);
+    void DrawTrackerMusicCell(int row, TrackEntry*& entry, int& focusedRow);
+    void DrawTrackerOneShotCell(int row, TrackEntry*& entry, int& focusedRow);
+    std::vector<std::string> BuildSceneComboItems() const;
     bool CompileScene(int sceneIndex);
     bool CompilePostFxPass(PostFxPass& pass, std::vector<std::string>& errors);
     bool CompileComputeEffect(ComputeEffect& effect);

@@ -15,24 +15,24 @@ std::int32_t Truncated(float value) {
 
 }  // namespace
 
-void BeatClock::SetBpm(float bpm) {
-    tempo = bpm > 0.0f ? bpm : 120.0f;
+void BeatClock::SetBpm(float value) {
+    bpm = value > 0.0f ? value : 120.0f;
 }
 
 void BeatClock::Update(float seconds) {
     previousTime = time;
     time = seconds;
-    previousBeat = beat;
-    previousHalfBeat = halfBeat;
-    previousQuarterBeat = quarterBeat;
-    previousBar = bar;
-    const float secondsPerBeat = 60.0f / tempo;
+    lastBeat = beat;
+    lastHalfBeat = halfBeat;
+    lastQuarterBeat = quarterBeat;
+    lastBar = bar;
+    const float secondsPerBeat = 60.0f / bpm;
     beat = Truncated(seconds / secondsPerBeat);
     halfBeat = Truncated(seconds / (secondsPerBeat * 0.5f));
     quarterBeat = Truncated(seconds / (secondsPerBeat * 0.25f));
     bar = Truncated(seconds / (static_cast<float>(beatsPerBar) * secondsPerBeat));
-    beatChanged = beat != previousBeat;
-    halfBeatChanged = halfBeat != previousHalfBeat;
-    quarterBeatChanged = quarterBeat != previousQuarterBeat;
-    barChanged = bar != previousBar;
+    beatChanged = beat != lastBeat;
+    halfBeatChanged = halfBeat != lastHalfBeat;
+    quarterBeatChanged = quarterBeat != lastQuarterBeat;
+    barChanged = bar != lastBar;
 }

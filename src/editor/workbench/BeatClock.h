@@ -1,4 +1,4 @@
-// BeatClock.h: the application's tempo clock: beat, half-beat, quarter-beat
+// BeatClock.h: the application's bpm clock: beat, half-beat, quarter-beat
 // and bar indices of a time in seconds, each with a flag telling whether it
 // changed since the previous update. Owned by the IDE's application object.
 #pragma once
@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct BeatClock {
-    float tempo = 120.0f;
+    float bpm = 120.0f;
     std::int32_t beatsPerBar = 4;
     float time = 0.0f;
     float previousTime = 0.0f;
@@ -18,13 +18,13 @@ struct BeatClock {
     bool halfBeatChanged = false;
     bool quarterBeatChanged = false;
     bool barChanged = false;
-    std::int32_t previousBeat = 0;
-    std::int32_t previousHalfBeat = 0;
-    std::int32_t previousQuarterBeat = 0;
-    std::int32_t previousBar = 0;
+    std::int32_t lastBeat = 0;
+    std::int32_t lastHalfBeat = 0;
+    std::int32_t lastQuarterBeat = 0;
+    std::int32_t lastBar = 0;
 
-    // tempo := bpm when it is above 0, else 120.
-    void SetBpm(float bpm);
+    // The tempo becomes `value` when it is above 0, else 120.
+    void SetBpm(float value);
     // Recomputes the four indices for `seconds` and flags those that changed.
     void Update(float seconds);
 };

@@ -93,7 +93,6 @@ TEST(CompileEditedItem, ScenesInDemoAndSceneMode) {
             EXPECT_EQ(scene.needsCompile, c.expected.status != 3) << c.name;
         }
     }
-    workbench_standin::Calls() = {};
 }
 
 TEST(CompileEditedItem, PostEffectWorkingCopies) {
@@ -179,7 +178,6 @@ TEST(CompileEditedItem, ComputeWorkingCopies) {
         EXPECT_EQ(static_cast<bool>(ide.postFxDrafts.computeEffects[0].pipelineState), c.expected.status == 3)
             << c.name;
     }
-    workbench_standin::Calls() = {};
 }
 
 TEST(CompileEditedItem, NoEffectSelectedLeavesPlaybackAlone) {

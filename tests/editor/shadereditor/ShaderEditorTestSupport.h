@@ -4,7 +4,6 @@
 #pragma once
 
 #include "editor/shell/IdeTestSupport.h"
-#include "editor/workbench/WorkbenchStandins.h"
 #include "graphics/ComputeChain.h"
 #include "graphics/GpuDevice.h"
 #include "graphics/PreviewRenderer.h"
@@ -83,7 +82,6 @@ inline void FailPipelines(bool fail) { headless::State().script.bytecodeCheck = 
 class ShaderEditorIde {
 public:
     explicit ShaderEditorIde(std::vector<std::string> codes = {"float4 main() { return 1; }"}) {
-        workbench_standin::Calls() = {};
         // A headless device and preview pass, so compiles build real pipeline
         // states from the scripted bytes.
         FailPipelines(false);

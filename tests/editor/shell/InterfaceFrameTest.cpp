@@ -7,11 +7,11 @@
 #include "editor/shell/DockPlan.h"
 #include "editor/shell/FrameWidgets.h"
 #include "editor/shell/TitleBar.h"
-#include "editor/workbench/WorkbenchStandins.h"
 #include "platform/ImGuiCompat.h"
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -170,21 +170,38 @@ TEST_F(InterfaceFrame, EveryPlannedWindowSitsAtItsRectangleAfterEachRebuild) {
     expectPlan(2);
 }
 
+// The Demo mode's panels begun in the last frame, in the order they were begun.
+std::vector<std::string> DemoPanelsDrawn() {
+    static const std::vector<std::string> panels = {"Transport",           "Demo: Metadata",    "Demo: Playlist",
+                                                    "Audio Library",       "Demo: Scene Library",
+                                                    "Demo: Runtime Log",   "Preview Fullscreen"};
+    std::vector<const ImGuiWindow*> begun;
+    for (const ImGuiWindow* window : GImGui->Windows) {
+        if (window->LastFrameActive == GImGui->FrameCount &&
+            std::find(panels.begin(), panels.end(), window->Name) != panels.end()) {
+            begun.push_back(window);
+        }
+    }
+    std::sort(begun.begin(), begun.end(), [](const ImGuiWindow* a, const ImGuiWindow* b) {
+        return a->BeginOrderWithinContext < b->BeginOrderWithinContext;
+    });
+    std::vector<std::string> names;
+    for (const ImGuiWindow* window : begun) {
+        names.emplace_back(window->Name);
+    }
+    return names;
+}
+
 TEST_F(InterfaceFrame, ModeWindowsAreDrawnInOrderAndTheFullScreenPreviewKeepsOnlyTransportAndFloating) {
     Frame();
-    workbench_standin::Calls().windows.clear();
     Frame();
-    EXPECT_EQ(workbench_standin::Calls().windows,
-              (std::vector<std::string>{"Transport", "Demo: Playlist", "Audio Library",
-                                        "Demo: Runtime Log"}));  // then "Preview"
-    for (const char* title : {"Demo: Metadata", "Demo: Scene Library"}) {
-        EXPECT_NE(ImGui::FindWindowByName(title), nullptr) << title;
-    }
+    EXPECT_EQ(DemoPanelsDrawn(),
+              (std::vector<std::string>{"Transport", "Demo: Metadata", "Demo: Playlist", "Audio Library",
+                                        "Demo: Scene Library", "Demo: Runtime Log"}));  // then "Preview"
     Press('F', {kAlt});
-    workbench_standin::Calls().windows.clear();
     Frame();
-    // Only the transport of the stand-in windows; the full-screen preview is drawn instead.
-    EXPECT_EQ(workbench_standin::Calls().windows, (std::vector<std::string>{"Transport"}));
+    // Only the transport of the mode's windows; the full-screen preview is drawn instead.
+    EXPECT_EQ(DemoPanelsDrawn(), (std::vector<std::string>{"Transport", "Preview Fullscreen"}));
 }
 
 TEST_F(InterfaceFrame, TheTitleBarCloseButtonClosesTheWindowAndMinimiseOnlyRecords) {

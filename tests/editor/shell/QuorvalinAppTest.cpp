@@ -3,7 +3,6 @@
 // middle of a batch, the title lines, and the frame's GPU work.
 #include "IdeTestSupport.h"
 
-#include "editor/workbench/WorkbenchStandins.h"
 #include "graphics/CommandContext.h"
 #include "graphics/SwapChain.h"
 #include "StandinControl.h"
