@@ -11,8 +11,9 @@
 #      stays at the stop row, then Escape;
 #   4. the IDE (in /stage/ide-program, with the stage's compiler library
 #      beside it) on a scratch workspace: opens the example through its Open
-#      dialog, switches modes with Alt+W/Q/E, opens the File menu and closes
-#      through its title bar's close button, checked by screenshots.
+#      dialog, switches modes with Alt+W/Q/E, opens the File menu, plays with
+#      Alt+Space and stops with Alt+X, and closes through its title bar's
+#      close button, checked by screenshots.
 # Every failed check prints a "wine-stage: FAILED:" line; the script exits
 # with 1 when there was one. Screenshots and logs go to /stage/artifacts.
 set -euo pipefail
@@ -495,7 +496,28 @@ run_ide() {
     differ=$(differing_pixels "$ide_shots/mode-scene-again.png" "$ide_shots/menu-file.png" 200x200+10+60)
     [ "${differ:-0}" -ge 3000 ] ||
         failed "ide: a click on File opened no menu ($differ pixels changed below it; see ide/menu-file.png)"
-    xdotool key Escape
+    xdotool keydown Escape
+    sleep 0.8
+    xdotool keyup Escape
+    sleep 2
+    take_shot menu-closed
+    differ=$(differing_pixels "$ide_shots/mode-scene-again.png" "$ide_shots/menu-closed.png" 200x200+10+60)
+    [ "${differ:-0}" -lt 3000 ] || failed "ide: Escape did not close the File menu (see ide/menu-closed.png)"
+
+    # A live preview: started with Alt+Space, the Scene mode's preview moves
+    # on with the transport's time (two screenshots 2 s apart, compared
+    # inside the Preview window's picture on this 1280x720 display); Alt+X
+    # stops it.
+    chord alt space
+    sleep 3
+    take_shot playing-1
+    sleep 2
+    ide_shot playing-2 || return
+    differ=$(differing_pixels "$ide_shots/playing-1.png" "$ide_shots/playing-2.png" 230x120+1030+303)
+    echo "wine-stage: ide: playing: $differ preview pixels changed in 2 s"
+    [ "${differ:-0}" -ge 3000 ] ||
+        failed "ide: the preview stood still while playing ($differ pixels changed; see ide/playing-*.png)"
+    chord alt x
     sleep 2
 
     # The close button at the right end of the title bar.
