@@ -6,6 +6,7 @@
 #include "editor/shell/MainMenu.h"
 #include "editor/shell/QuorvalinApp.h"
 #include "editor/shell/QuorvalinIDE.h"
+#include "editor/workbench/SceneLibrary.h"
 #include "graphics/CommandContext.h"
 #include "graphics/GpuDevice.h"
 #include "platform/IdeWindow.h"
@@ -17,25 +18,15 @@ namespace {
 template <typename Effect>
 void DropEffectGpuObjects(Effect& effect) {
     effect.pipelineState.Reset();
-    effect.history.clear();
     effect.needsCompile = true;
-    effect.historyIndex = 0;
-    effect.historyReady = false;
+    ClearHistory(effect);
 }
 
 }  // namespace
 
 void DropSceneGpuObjects(Scene& scene) {
-    scene.renderTarget.Reset();
-    scene.srvHeap.Reset();
-    scene.rtvHeap.Reset();
+    ClearSceneTargets(scene);
     scene.pipelineState.Reset();
-    scene.postTargetA.Reset();
-    scene.postTargetB.Reset();
-    scene.postSrvHeap.Reset();
-    scene.postRtvHeap.Reset();
-    scene.rendered = false;
-    scene.postChainRan = false;
     for (PostFxPass& pass : scene.postfx) {
         DropEffectGpuObjects(pass);
     }

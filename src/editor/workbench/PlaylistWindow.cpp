@@ -141,6 +141,34 @@ std::string ClipLabel(const AudioClip& clip, bool withTempo) {
     return text[0] == '\0' ? std::string("Untitled") : std::string(text);
 }
 
+// The clip combo of a Music or One-Shot cell: `noneLabel` first (index -1),
+// then every clip. Returns the index picked this frame, or -2.
+int ClipCombo(const char* id, const std::string& preview, const char* noneLabel, int current,
+              const std::vector<AudioClip>& clips, bool withTempo) {
+    int chosen = -2;
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    if (ImGui::BeginCombo(id, preview.c_str())) {
+        if (ImGui::Selectable(noneLabel, current == -1)) {
+            chosen = -1;
+        }
+        if (current == -1) {
+            ImGui::SetItemDefaultFocus();
+        }
+        for (int i = 0; i < static_cast<int>(clips.size()); ++i) {
+            ImGui::PushID(i);
+            if (ImGui::Selectable(ClipLabel(clips[static_cast<std::size_t>(i)], withTempo).c_str(), current == i)) {
+                chosen = i;
+            }
+            if (current == i) {
+                ImGui::SetItemDefaultFocus();
+            }
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    return chosen;
+}
+
 }  // namespace
 
 std::vector<std::string> QuorvalinIDE::BuildSceneComboItems() const {
@@ -363,27 +391,7 @@ void QuorvalinIDE::DrawTrackerMusicCell(int row, TrackEntry*& entry, int& focuse
     } else if (ValidIndex(music, clips)) {
         preview = clips[static_cast<std::size_t>(music)].name;
     }
-    int chosen = -2;
-    ImGui::SetNextItemWidth(-FLT_MIN);
-    if (ImGui::BeginCombo("##Music", preview.c_str())) {
-        if (ImGui::Selectable("(Hold)", music == -1)) {
-            chosen = -1;
-        }
-        if (music == -1) {
-            ImGui::SetItemDefaultFocus();
-        }
-        for (int i = 0; i < static_cast<int>(clips.size()); ++i) {
-            ImGui::PushID(i);
-            if (ImGui::Selectable(ClipLabel(clips[static_cast<std::size_t>(i)], true).c_str(), music == i)) {
-                chosen = i;
-            }
-            if (music == i) {
-                ImGui::SetItemDefaultFocus();
-            }
-            ImGui::PopID();
-        }
-        ImGui::EndCombo();
-    }
+    const int chosen = ClipCombo("##Music", preview, "(Hold)", music, clips, true);
     RecordPanelItem("Music" + std::to_string(row));
     NoteFocus(row, focusedRow, theme.active);
     if (chosen != -2) {
@@ -397,27 +405,7 @@ void QuorvalinIDE::DrawTrackerOneShotCell(int row, TrackEntry*& entry, int& focu
     const int shot = entry != nullptr ? entry->oneshot : -1;
     const std::string preview =
         entry != nullptr && ValidIndex(shot, clips) ? clips[static_cast<std::size_t>(shot)].name : "(None)";
-    int chosen = -2;
-    ImGui::SetNextItemWidth(-FLT_MIN);
-    if (ImGui::BeginCombo("##OneShot", preview.c_str())) {
-        if (ImGui::Selectable("(None)", shot == -1)) {
-            chosen = -1;
-        }
-        if (shot == -1) {
-            ImGui::SetItemDefaultFocus();
-        }
-        for (int i = 0; i < static_cast<int>(clips.size()); ++i) {
-            ImGui::PushID(i);
-            if (ImGui::Selectable(ClipLabel(clips[static_cast<std::size_t>(i)], false).c_str(), shot == i)) {
-                chosen = i;
-            }
-            if (shot == i) {
-                ImGui::SetItemDefaultFocus();
-            }
-            ImGui::PopID();
-        }
-        ImGui::EndCombo();
-    }
+    const int chosen = ClipCombo("##OneShot", preview, "(None)", shot, clips, false);
     if (ImGui::IsItemHovered()) {
         ImGui::SetTooltip("%s", preview.c_str());
     }
