@@ -8,32 +8,22 @@
 // the form "file(line,col):". Lines are kept exactly, carriage returns too.
 #include "shader/DxcContext.h"
 
-#include <charconv>
+#include "core/DecimalText.h"
+
 #include <cstddef>
 #include <optional>
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// A non-empty run of digits as an int; nullopt when it does not fit.
-std::optional<int> ReadNumber(std::string_view digits) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
+using Quorvalin::IsDecimalDigit;
+using Quorvalin::ReadDecimalInt;
 
 bool AllDigits(std::string_view text) {
     if (text.empty()) {
         return false;
     }
     for (char c : text) {
-        if (!IsDigit(c)) {
+        if (!IsDecimalDigit(c)) {
             return false;
         }
     }
@@ -60,8 +50,8 @@ bool ReadColonForm(std::string_view text, ShaderDiagnostic& diagnostic) {
     if (!AllDigits(lineText) || !AllDigits(columnText)) {
         return false;
     }
-    const std::optional<int> line = ReadNumber(lineText);
-    const std::optional<int> column = ReadNumber(columnText);
+    const std::optional<int> line = ReadDecimalInt(lineText);
+    const std::optional<int> column = ReadDecimalInt(columnText);
     if (!line || !column) {
         return false;
     }
@@ -97,8 +87,8 @@ bool ReadParenthesisedForm(std::string_view text, ShaderDiagnostic& diagnostic) 
             !AllDigits(columnText)) {
             continue;
         }
-        const std::optional<int> line = ReadNumber(lineText);
-        const std::optional<int> column = ReadNumber(columnText);
+        const std::optional<int> line = ReadDecimalInt(lineText);
+        const std::optional<int> column = ReadDecimalInt(columnText);
         if (!line || !column) {
             continue;
         }

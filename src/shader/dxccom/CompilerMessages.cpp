@@ -6,25 +6,16 @@
 // [SECTION] Profiles
 #include "CompilerMessages.h"
 
+#include "core/DecimalText.h"
+
 #include <array>
-#include <charconv>
 
 namespace dxccom {
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::optional<int> ReadNumber(std::string_view digits) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
+using Quorvalin::IsDecimalDigit;
+using Quorvalin::ReadDecimalInt;
 
 // [SECTION] Writing messages
 
@@ -67,10 +58,10 @@ std::string FormatMessages(const std::vector<Message>& messages, WritePosition w
 // The digits at the front of `text`, taken off it; nullopt when there are none.
 std::optional<int> TakeNumber(std::string_view& text) {
     std::size_t end = 0;
-    while (end < text.size() && IsDigit(text[end])) {
+    while (end < text.size() && IsDecimalDigit(text[end])) {
         ++end;
     }
-    const std::optional<int> number = ReadNumber(text.substr(0, end));
+    const std::optional<int> number = ReadDecimalInt(text.substr(0, end));
     if (number) {
         text.remove_prefix(end);
     }
@@ -251,8 +242,8 @@ std::optional<Profile> ParseProfile(std::string_view profile) {
         {"ds", ShaderStage::Domain},
     }};
     // "xs_M_m" with one-digit shader model numbers.
-    if (profile.size() != 6 || profile[2] != '_' || profile[4] != '_' || !IsDigit(profile[3]) ||
-        !IsDigit(profile[5])) {
+    if (profile.size() != 6 || profile[2] != '_' || profile[4] != '_' || !IsDecimalDigit(profile[3]) ||
+        !IsDecimalDigit(profile[5])) {
         return std::nullopt;
     }
     for (const StagePrefix& info : kStages) {

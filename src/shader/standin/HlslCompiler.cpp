@@ -6,13 +6,14 @@
 // [SECTION] Compiling
 #include "HlslCompiler.h"
 
+#include "core/DecimalText.h"
+
 #include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
 #include <array>
-#include <charconv>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,9 @@
 namespace standin {
 
 namespace {
+
+using Quorvalin::IsDecimalDigit;
+using Quorvalin::ReadDecimalInt;
 
 // [SECTION] Reading glslang's log
 
@@ -35,19 +39,6 @@ constexpr std::array<LogPrefix, 5> kLogPrefixes = {{
     {"INTERNAL ERROR: ", Severity::Error},
     {"UNIMPLEMENTED: ", Severity::Error},
 }};
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::optional<int> ReadNumber(std::string_view digits) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::string_view TrimEnd(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\t')) {
@@ -65,13 +56,13 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 void ReadPosition(std::string_view rest, Message& message) {
     for (std::size_t colon = rest.find(':'); colon != std::string_view::npos; colon = rest.find(':', colon + 1)) {
         std::size_t end = colon + 1;
-        while (end < rest.size() && IsDigit(rest[end])) {
+        while (end < rest.size() && IsDecimalDigit(rest[end])) {
             ++end;
         }
         if (colon == 0 || end == colon + 1 || end >= rest.size() || rest[end] != ':') {
             continue;
         }
-        const std::optional<int> line = ReadNumber(rest.substr(colon + 1, end - colon - 1));
+        const std::optional<int> line = ReadDecimalInt(rest.substr(colon + 1, end - colon - 1));
         if (!line) {
             continue;
         }
@@ -107,8 +98,8 @@ std::optional<ParseFailure> ReadParseFailure(std::string_view text) {
         return std::nullopt;
     }
     const std::size_t columnStart = marker + kMarker.size();
-    const std::optional<int> line = ReadNumber(text.substr(open + 1, marker - open - 1));
-    const std::optional<int> column = ReadNumber(text.substr(columnStart, text.size() - kTail.size() - columnStart));
+    const std::optional<int> line = ReadDecimalInt(text.substr(open + 1, marker - open - 1));
+    const std::optional<int> column = ReadDecimalInt(text.substr(columnStart, text.size() - kTail.size() - columnStart));
     if (!line || !column) {
         return std::nullopt;
     }
