@@ -7,6 +7,7 @@
 # sources, so no mirror is named anywhere in the repository. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/apt-source.sh
 
 package_version=1.86+ds-1
 target=build/third_party/imgui
@@ -22,43 +23,11 @@ if [ -z "$codename" ]; then
     exit 1
 fi
 
-# The first enabled "deb" entry for this release's main component, as a
-# deb-src line: from the deb822 files first, then from a one-line sources.list.
-source_line=$(awk -v codename="$codename" '
-    BEGIN { RS = ""; FS = "\n" }
-    {
-        types = uris = suites = components = signed = ""; enabled = "yes"
-        for (i = 1; i <= NF; i++) {
-            line = $i
-            if (line ~ /^[ \t]*#/) continue
-            split(line, kv, ":")
-            key = tolower(kv[1]); value = substr(line, length(kv[1]) + 2)
-            gsub(/^[ \t]+|[ \t]+$/, "", value)
-            if (key == "types") types = value
-            else if (key == "uris") uris = value
-            else if (key == "suites") suites = value
-            else if (key == "components") components = value
-            else if (key == "signed-by") signed = value
-            else if (key == "enabled") enabled = tolower(value)
-        }
-        if (enabled == "no") next
-        if ((" " types " ") !~ / deb /) next
-        if ((" " suites " ") !~ (" " codename " ")) next
-        if ((" " components " ") !~ / main /) next
-        split(uris, uri, /[ \t]+/)
-        options = (signed ~ /^\//) ? "[signed-by=" signed "] " : ""
-        print "deb-src " options uri[1] " " codename " main"
-        exit
-    }' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-if [ -z "$source_line" ] && [ -f /etc/apt/sources.list ]; then
-    source_line=$(awk -v codename="$codename" '
-        $1 == "deb" {
-            uri = ""; suite = ""; main = 0; n = 2
-            if ($2 ~ /^\[/) { while ($n !~ /\]$/) n++; n++ }
-            uri = $n; suite = $(n + 1)
-            for (i = n + 2; i <= NF; i++) if ($i == "main") main = 1
-            if (suite == codename && main) { print "deb-src " uri " " codename " main"; exit }
-        }' /etc/apt/sources.list)
+# This release's main archive as a deb-src line, with its key file if any.
+read -r uri signed <<<"$(debian_main_source "$codename")" || true
+source_line=
+if [ -n "${uri:-}" ]; then
+    source_line="deb-src ${signed:+[signed-by=$signed] }$uri $codename main"
 fi
 if [ -z "$source_line" ]; then
     echo "fetch-imgui-source: no apt source for $codename main found on this machine" >&2

@@ -14,6 +14,7 @@
 # machine's own apt configuration, so no mirror is named in the repository.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/apt-source.sh
 
 fail() {
     echo "wine-stage: FAILED: $*" >&2
@@ -97,47 +98,14 @@ mount_system() {
     mount_into "$target" tmpfs tmp mode=1777
 }
 
-# The URI of this machine's Debian archive: the first enabled "deb" entry
-# for its own release's main component, from the deb822 files first, then
-# from a one-line sources.list.
+# The URI of this machine's Debian archive for its own release.
 debian_mirror() {
     local codename
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
     [ -n "$codename" ] || return 0
-    local uri
-    uri=$(awk -v codename="$codename" '
-        BEGIN { RS = ""; FS = "\n" }
-        {
-            types = uris = suites = components = ""; enabled = "yes"
-            for (i = 1; i <= NF; i++) {
-                line = $i
-                if (line ~ /^[ \t]*#/) continue
-                split(line, kv, ":")
-                key = tolower(kv[1]); value = substr(line, length(kv[1]) + 2)
-                gsub(/^[ \t]+|[ \t]+$/, "", value)
-                if (key == "types") types = value
-                else if (key == "uris") uris = value
-                else if (key == "suites") suites = value
-                else if (key == "components") components = value
-                else if (key == "enabled") enabled = tolower(value)
-            }
-            if (enabled == "no") next
-            if ((" " types " ") !~ / deb /) next
-            if ((" " suites " ") !~ (" " codename " ")) next
-            if ((" " components " ") !~ / main /) next
-            split(uris, uri, /[ \t]+/)
-            print uri[1]
-            exit
-        }' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-    if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
-        uri=$(awk -v codename="$codename" '
-            $1 == "deb" {
-                n = 2
-                if ($2 ~ /^\[/) { while ($n !~ /\]$/) n++; n++ }
-                for (i = n + 2; i <= NF; i++) if ($i == "main" && $(n + 1) == codename) { print $n; exit }
-            }' /etc/apt/sources.list)
-    fi
-    echo "$uri"
+    local source
+    source=$(debian_main_source "$codename")
+    echo "${source%% *}"
 }
 
 make_root() {
