@@ -31,55 +31,39 @@ void CollectCrossedTrackEvents(const Track& track, int from, int to, std::vector
     if (from >= to) {
         return;
     }
-    // Only rows that carry entries matter: walk the entries once per row that
-    // has one, so a jump over millions of empty rows costs nothing.
-    std::vector<int> rows;
+    // Only rows that carry entries matter: a jump over millions of empty rows
+    // costs nothing. Entries of one row keep their order in the track.
+    std::vector<const TrackEntry*> crossed;
     for (const TrackEntry& entry : track.rows) {
         if (entry.id > from && entry.id <= to) {
-            rows.push_back(entry.id);
+            crossed.push_back(&entry);
         }
     }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (const int r : rows) {
-        for (const TrackEntry& entry : track.rows) {
-            if (entry.id != r) {
-                continue;
-            }
-            if (entry.scene >= 0 || (!entry.transStem.empty() && entry.dur > 0.0f)) {
-                TrackEvent event;
-                event.kind = TrackEventKind::SceneOrTransition;
-                event.row = r;
-                event.entryRow = entry.id;
-                event.scene = entry.scene;
-                event.stem = entry.transStem;
-                event.dur = entry.dur;
-                event.offset = entry.offset;
-                events.push_back(event);
-            }
-            if (entry.music >= 0) {
-                TrackEvent event;
-                event.kind = TrackEventKind::Music;
-                event.row = r;
-                event.entryRow = entry.id;
-                event.music = entry.music;
-                events.push_back(event);
-            }
-            if (entry.oneshot >= 0) {
-                TrackEvent event;
-                event.kind = TrackEventKind::OneShot;
-                event.row = r;
-                event.entryRow = entry.id;
-                event.oneshot = entry.oneshot;
-                events.push_back(event);
-            }
-            if (entry.stop) {
-                TrackEvent event;
-                event.kind = TrackEventKind::Stop;
-                event.row = r;
-                event.entryRow = entry.id;
-                events.push_back(event);
-            }
+    std::stable_sort(crossed.begin(), crossed.end(),
+                     [](const TrackEntry* a, const TrackEntry* b) { return a->id < b->id; });
+    for (const TrackEntry* entry : crossed) {
+        const auto add = [&](int kind) -> TrackEvent& {
+            TrackEvent& event = events.emplace_back();
+            event.kind = kind;
+            event.row = entry->id;
+            event.entryRow = entry->id;
+            return event;
+        };
+        if (entry->scene >= 0 || (!entry->transStem.empty() && entry->dur > 0.0f)) {
+            TrackEvent& event = add(TrackEventKind::SceneOrTransition);
+            event.scene = entry->scene;
+            event.stem = entry->transStem;
+            event.dur = entry->dur;
+            event.offset = entry->offset;
+        }
+        if (entry->music >= 0) {
+            add(TrackEventKind::Music).music = entry->music;
+        }
+        if (entry->oneshot >= 0) {
+            add(TrackEventKind::OneShot).oneshot = entry->oneshot;
+        }
+        if (entry->stop) {
+            add(TrackEventKind::Stop);
         }
     }
 }
