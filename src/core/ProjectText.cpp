@@ -5,7 +5,7 @@
 #include "core/ProjectJson.h"
 
 #include <cmath>
-#include <istream>
+#include <sstream>
 #include <optional>
 
 using nlohmann::json;
@@ -56,7 +56,17 @@ Project ReadProjectJson(std::istream& stream) {
 }
 
 Project ProjectFromJsonText(std::string_view text) {
-    return json::parse(text.begin(), text.end()).get<Project>();
+    // Through the stream reader, so that the JSON parser is compiled for one
+    // kind of input only; the rest of the text is then checked by hand.
+    std::istringstream stream{std::string(text)};
+    json document;
+    stream >> document;
+    for (char c; stream.get(c);) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            throw json::parse_error::create(101, text.size(), "syntax error: text after the JSON value", nullptr);
+        }
+    }
+    return document.get<Project>();
 }
 
 bool WriteProjectJson(const Project& project, std::string& text, std::string* error) {
