@@ -370,7 +370,7 @@ public:
 
     // Starts a worker of `program` on a thread of its own unless one is idle
     // or starting (a worker still setting itself up counts: it reads the
-    // request once ready), so at most one beyond kMaxIdle.
+    // request once ready).
     void StartAhead(const std::string& program) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
