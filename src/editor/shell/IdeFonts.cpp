@@ -3,6 +3,7 @@
 #include "editor/shell/IdeFonts.h"
 
 #include "core/PathText.h"
+#include "editor/shell/IconGlyphs.h"
 #include "platform/ImGuiCompat.h"
 
 namespace Quorvalin {
@@ -10,7 +11,7 @@ namespace Quorvalin {
 namespace {
 
 constexpr float kIconGlyphSize = 14.64f;
-constexpr ImWchar kIconGlyphRange[] = {0xE000, 0xE0FF, 0};
+constexpr ImWchar kIconGlyphRange[] = {kIconRangeFirst, kIconRangeLast, 0};
 constexpr float kCodeSizes[] = {11.0f, 12.0f, 13.0f, 15.0f, 17.0f};
 
 // The library's built-in font, added once and shared by every role that
