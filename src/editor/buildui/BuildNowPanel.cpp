@@ -8,6 +8,7 @@
 #include "editor/buildui/BuildWidgets.h"
 #include "editor/buildui/BuildWindowParts.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "platform/ImGuiCompat.h"
 
@@ -69,7 +70,8 @@ void DrawBuildConsole(QuorvalinIDE& ide) {
             }
         }
     }
-    if (BuildIconButton("CopyBuildLogInline", 0xE042, "Copy Log", "Copy build log text", ImVec2(150.0f, 0.0f), theme)) {
+    if (BuildIconButton("CopyBuildLogInline", kIconCopy, "Copy Log", "Copy build log text", ImVec2(150.0f, 0.0f),
+                        theme)) {
         const std::lock_guard<std::mutex> lock(build.buildLogMutex);
         ImGui::SetClipboardText(build.buildLog.c_str());
     }
@@ -154,7 +156,7 @@ bool DrawBuildNowSection(QuorvalinIDE& ide, bool runningAtFrameStart) {
     const ThemeColors& theme = ide.theme.active;
 
     ImGui::BeginDisabled(runningAtFrameStart);
-    if (BuildIconButton("CloseBuildSettings", 0xE0F8, "Close", "Close", ImVec2(140.0f, 0.0f), theme)) {
+    if (BuildIconButton("CloseBuildSettings", kIconCloseCircled, "Close", "Close", ImVec2(140.0f, 0.0f), theme)) {
         build.buildSettingsOpen = false;
     }
     ImGui::EndDisabled();
@@ -163,7 +165,7 @@ bool DrawBuildNowSection(QuorvalinIDE& ide, bool runningAtFrameStart) {
         BuildNowBlockReason(build.buildPrerequisites.ready, build.cleanSolutionRoot, build.buildRunning);
     const bool enabled = block == BuildNowBlock::None;
     ImGui::BeginDisabled(!enabled);
-    const bool pressed = BuildIconButton("BuildFromSettings", 0xE0A9, "Build Now",
+    const bool pressed = BuildIconButton("BuildFromSettings", kIconPlay, "Build Now",
                                          "Build to the selected solution root", ImVec2(180.0f, 0.0f), theme);
     ImGui::EndDisabled();
     if (pressed && !RunBuildNow(ide)) {
@@ -173,7 +175,7 @@ bool DrawBuildNowSection(QuorvalinIDE& ide, bool runningAtFrameStart) {
         !build.lastBuildOutputPath.empty()) {
         ImGui::SameLine();
         ImGui::BeginDisabled(!enabled);
-        if (BuildIconButton("OpenDemoFolder", 0xE067, "Demo Folder",
+        if (BuildIconButton("OpenDemoFolder", kIconBrowse, "Demo Folder",
                             "Open output folder for latest successful demo build", ImVec2(180.0f, 0.0f), theme)) {
             OpenInShell(DemoFolderOf(build.lastBuildOutputPath));
         }
