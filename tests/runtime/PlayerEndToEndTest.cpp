@@ -165,6 +165,33 @@ TEST_F(PlayerEndToEnd, PlaysTheExampleBesideItsProject) {
     ExpectExampleDrawn(run, kFrames, "dispatch 80 45 1");
 }
 
+// Looping (the track without its stop row), the player creates GPU objects
+// only in its first run through the track (the loading frames, the
+// crossfade's first use); every frame of the later runs only records work.
+TEST_F(PlayerEndToEnd, AfterTheFirstRunThroughTheTrackLoopingCreatesNothing) {
+    const fs::path player = CopyPlayer(root / "demo");
+    CopyExample(root / "demo");
+    std::string project = ReadFile(root / "demo/project.json");
+    const std::string stop = "\"stop\": true";
+    ASSERT_NE(project.find(stop), std::string::npos);
+    project.replace(project.find(stop), stop.size(), "\"stop\": false");
+    WriteFile(root / "demo/project.json", project);
+
+    const PlayerRun run = RunPlayer(player, {"--loop", "--windowed"}, root / "scratch", 200);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<int> created = CreatedPerFrame(run.trace);
+    ASSERT_EQ(created.size(), 200u);
+    EXPECT_GT(created[0], 0);
+    // The track is 80 frames long; the loading frames come before it.
+    for (std::size_t present = 90; present <= created.size(); ++present) {
+        EXPECT_EQ(created[present - 1], 0) << "present " << present;
+    }
+    // A later run's crossfade: Rings with its post effects, Bars and the blend.
+    const std::vector<int> draws = DrawsPerFrame(run.trace);
+    ASSERT_EQ(draws.size(), 200u);
+    EXPECT_EQ(*std::max_element(draws.begin() + 90, draws.end()), 5);
+}
+
 TEST_F(PlayerEndToEnd, AFullScreenStartPresentsABlackFrameFirstAndWaitsForIt) {
     const fs::path player = CopyPlayer(root / "demo");
     CopyExample(root / "demo");
