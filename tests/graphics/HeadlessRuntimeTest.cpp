@@ -96,6 +96,21 @@ protected:
         ASSERT_EQ(list->Reset(allocator.Get(), nullptr), S_OK);
     }
 
+    // A two-buffer 8 x 8 swap chain on the queue for `window`.
+    void SwapChain(HWND window, ComRef<IDXGISwapChain1>& chain) {
+        ComRef<IDXGIFactory2> factory;
+        ASSERT_EQ(CreateDXGIFactory2(0, IID_PPV_ARGS(&factory)), S_OK);
+        DXGI_SWAP_CHAIN_DESC1 desc = {};
+        desc.Width = 8;
+        desc.Height = 8;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+        desc.BufferCount = 2;
+        desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
+        ASSERT_EQ(factory->CreateSwapChainForHwnd(queue.Get(), window, &desc, nullptr, nullptr, &chain), S_OK);
+    }
+
     // Signals the queue and sees the fence reached, as a frame's end does.
     void Finish() {
         ASSERT_EQ(queue->Signal(fence.Get(), ++fenceValue), S_OK);
@@ -551,20 +566,8 @@ TEST_F(HeadlessRuntimeTest, AllocatorResetWaitsUntilTheCpuHasSeenItsWorkFinish) 
 }
 
 TEST_F(HeadlessRuntimeTest, ResizeBuffersRefusesWhileABackBufferIsHeld) {
-    ComRef<IDXGIFactory2> factory;
-    ASSERT_EQ(CreateDXGIFactory2(0, IID_PPV_ARGS(&factory)), S_OK);
-    DXGI_SWAP_CHAIN_DESC1 desc = {};
-    desc.Width = 8;
-    desc.Height = 8;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    desc.BufferCount = 2;
-    desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
     ComRef<IDXGISwapChain1> chain;
-    ASSERT_EQ(
-        factory->CreateSwapChainForHwnd(queue.Get(), static_cast<HWND>(3), &desc, nullptr, nullptr, &chain),
-        S_OK);
+    ASSERT_NO_FATAL_FAILURE(SwapChain(static_cast<HWND>(3), chain));
     ComRef<ID3D12Resource> held;
     ASSERT_EQ(chain->GetBuffer(0, IID_PPV_ARGS(&held)), S_OK);
 
@@ -579,20 +582,8 @@ TEST_F(HeadlessRuntimeTest, ResizeBuffersRefusesWhileABackBufferIsHeld) {
 // only when written into a heap of the same frame, and a resize's new back
 // buffers belong to the frame that asked for them.
 TEST_F(HeadlessRuntimeTest, EachPresentRecordsWhatItsFrameCreated) {
-    ComRef<IDXGIFactory2> factory;
-    ASSERT_EQ(CreateDXGIFactory2(0, IID_PPV_ARGS(&factory)), S_OK);
-    DXGI_SWAP_CHAIN_DESC1 desc = {};
-    desc.Width = 8;
-    desc.Height = 8;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    desc.BufferCount = 2;
-    desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
     ComRef<IDXGISwapChain1> chain;
-    ASSERT_EQ(
-        factory->CreateSwapChainForHwnd(queue.Get(), static_cast<HWND>(4), &desc, nullptr, nullptr, &chain),
-        S_OK);
+    ASSERT_NO_FATAL_FAILURE(SwapChain(static_cast<HWND>(4), chain));
     auto heap = [this](UINT count) {
         const D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, count,
                                                      D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};

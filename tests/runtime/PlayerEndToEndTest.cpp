@@ -115,6 +115,15 @@ public:
         }
     }
 
+    // Replaces `from` (which must be there) by `to` in the project file in `folder`.
+    void EditProject(const fs::path& folder, const std::string& from, const std::string& to) {
+        std::string project = ReadFile(folder / "project.json");
+        const std::size_t at = project.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        project.replace(at, from.size(), to);
+        WriteFile(folder / "project.json", project);
+    }
+
     // The example's pixel shaders by hash, each named by its blob's file name.
     std::map<std::string, std::string> ShaderNames() const {
         std::map<std::string, std::string> names;
@@ -171,11 +180,7 @@ TEST_F(PlayerEndToEnd, PlaysTheExampleBesideItsProject) {
 TEST_F(PlayerEndToEnd, AfterTheFirstRunThroughTheTrackLoopingCreatesNothing) {
     const fs::path player = CopyPlayer(root / "demo");
     CopyExample(root / "demo");
-    std::string project = ReadFile(root / "demo/project.json");
-    const std::string stop = "\"stop\": true";
-    ASSERT_NE(project.find(stop), std::string::npos);
-    project.replace(project.find(stop), stop.size(), "\"stop\": false");
-    WriteFile(root / "demo/project.json", project);
+    ASSERT_NO_FATAL_FAILURE(EditProject(root / "demo", "\"stop\": true", "\"stop\": false"));
 
     const PlayerRun run = RunPlayer(player, {"--loop", "--windowed"}, root / "scratch", 200);
     EXPECT_EQ(run.exitCode, 0);
@@ -197,11 +202,8 @@ TEST_F(PlayerEndToEnd, AFullScreenStartPresentsABlackFrameFirstAndWaitsForIt) {
     CopyExample(root / "demo");
     // At the screen's own size no swap-chain resize (which waits for the GPU
     // itself) comes between the black frame and the first frame.
-    std::string project = ReadFile(root / "demo/project.json");
-    const std::string fixed = "\"fullscreenRenderResolution\": \"640\"";
-    ASSERT_NE(project.find(fixed), std::string::npos);
-    project.replace(project.find(fixed), fixed.size(), "\"fullscreenRenderResolution\": \"full\"");
-    WriteFile(root / "demo/project.json", project);
+    ASSERT_NO_FATAL_FAILURE(EditProject(root / "demo", "\"fullscreenRenderResolution\": \"640\"",
+                                        "\"fullscreenRenderResolution\": \"full\""));
 
     const PlayerRun run = RunPlayer(player, {"--loop"}, root / "scratch", kFrames);
     EXPECT_EQ(run.exitCode, 0);
