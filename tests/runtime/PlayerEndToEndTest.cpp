@@ -115,6 +115,15 @@ public:
         }
     }
 
+    // Replaces `from` (which must be there) by `to` in the project file in `folder`.
+    void EditProject(const fs::path& folder, const std::string& from, const std::string& to) {
+        std::string project = ReadFile(folder / "project.json");
+        const std::size_t at = project.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        project.replace(at, from.size(), to);
+        WriteFile(folder / "project.json", project);
+    }
+
     // The example's pixel shaders by hash, each named by its blob's file name.
     std::map<std::string, std::string> ShaderNames() const {
         std::map<std::string, std::string> names;
@@ -165,16 +174,36 @@ TEST_F(PlayerEndToEnd, PlaysTheExampleBesideItsProject) {
     ExpectExampleDrawn(run, kFrames, "dispatch 80 45 1");
 }
 
+// Looping (the track without its stop row), the player creates GPU objects
+// only in its first run through the track (the loading frames, the
+// crossfade's first use); every frame of the later runs only records work.
+TEST_F(PlayerEndToEnd, AfterTheFirstRunThroughTheTrackLoopingCreatesNothing) {
+    const fs::path player = CopyPlayer(root / "demo");
+    CopyExample(root / "demo");
+    ASSERT_NO_FATAL_FAILURE(EditProject(root / "demo", "\"stop\": true", "\"stop\": false"));
+
+    const PlayerRun run = RunPlayer(player, {"--loop", "--windowed"}, root / "scratch", 200);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<int> created = CreatedPerFrame(run.trace);
+    ASSERT_EQ(created.size(), 200u);
+    EXPECT_GT(created[0], 0);
+    // The track is 80 frames long; the loading frames come before it.
+    for (std::size_t present = 90; present <= created.size(); ++present) {
+        EXPECT_EQ(created[present - 1], 0) << "present " << present;
+    }
+    // A later run's crossfade: Rings with its post effects, Bars and the blend.
+    const std::vector<int> draws = DrawsPerFrame(run.trace);
+    ASSERT_EQ(draws.size(), 200u);
+    EXPECT_EQ(*std::max_element(draws.begin() + 90, draws.end()), 5);
+}
+
 TEST_F(PlayerEndToEnd, AFullScreenStartPresentsABlackFrameFirstAndWaitsForIt) {
     const fs::path player = CopyPlayer(root / "demo");
     CopyExample(root / "demo");
     // At the screen's own size no swap-chain resize (which waits for the GPU
     // itself) comes between the black frame and the first frame.
-    std::string project = ReadFile(root / "demo/project.json");
-    const std::string fixed = "\"fullscreenRenderResolution\": \"640\"";
-    ASSERT_NE(project.find(fixed), std::string::npos);
-    project.replace(project.find(fixed), fixed.size(), "\"fullscreenRenderResolution\": \"full\"");
-    WriteFile(root / "demo/project.json", project);
+    ASSERT_NO_FATAL_FAILURE(EditProject(root / "demo", "\"fullscreenRenderResolution\": \"640\"",
+                                        "\"fullscreenRenderResolution\": \"full\""));
 
     const PlayerRun run = RunPlayer(player, {"--loop"}, root / "scratch", kFrames);
     EXPECT_EQ(run.exitCode, 0);

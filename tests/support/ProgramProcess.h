@@ -83,6 +83,41 @@ inline std::vector<TracedFrame> TracedFrames(const std::string& trace) {
     return frames;
 }
 
+// What each present's frame created, from the trace's "created <n>
+// objects=<total> ..." lines: entry n - 1 for present n, -1 where a present
+// has no such line.
+inline std::vector<int> CreatedPerFrame(const std::string& trace) {
+    std::vector<int> created;
+    for (const std::string& line : SplitLines(trace)) {
+        std::istringstream words(line);
+        std::string kind;
+        std::size_t present = 0;
+        std::string objects;
+        if (words >> kind >> present >> objects && kind == "created" && present > 0 &&
+            objects.starts_with("objects=")) {
+            if (created.size() < present) {
+                created.resize(present, -1);
+            }
+            created[present - 1] = std::stoi(objects.substr(8));
+        }
+    }
+    return created;
+}
+
+// The draws executed between two presents, one entry per present.
+inline std::vector<int> DrawsPerFrame(const std::string& trace) {
+    std::vector<int> draws(1, 0);
+    for (const std::string& line : SplitLines(trace)) {
+        if (line.starts_with("draw ")) {
+            ++draws.back();
+        } else if (line.starts_with("present ")) {
+            draws.push_back(0);
+        }
+    }
+    draws.pop_back();  // draws after the last present were never shown
+    return draws;
+}
+
 // Runs `executable` with `arguments` in its own folder, with the virtual
 // frame clock, the lock and temp files kept in `scratch` and `environment`
 // added (it may replace any of those). A run that does not end within a

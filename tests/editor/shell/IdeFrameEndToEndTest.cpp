@@ -33,7 +33,7 @@ protected:
         process_testing::CopyIdeProgram(QUORVALIN_IDE_BINARY, program_);
     }
 
-    ProgramRun Run(const std::string& script) {
+    ProgramRun Run(const std::string& script, const std::string& dialogs = "") {
         const std::map<std::string, std::string> environment = {
             {"HOME", (scratch_ / "home").string()},
             {"USERPROFILE", (scratch_ / "home").string()},
@@ -41,7 +41,7 @@ protected:
             {"QUORVALIN_HEADLESS_REGISTRY", (scratch_ / "registry").string()},
             {"QUORVALIN_HEADLESS_SCRIPT", script},
             {"QUORVALIN_WORKSPACE", (scratch_ / "workspace").string()},
-            {"QUORVALIN_HEADLESS_DIALOGS", ""},
+            {"QUORVALIN_HEADLESS_DIALOGS", dialogs},
             {"QUORVALIN_HEADLESS_MACHINE", ""},
             {"QUORVALIN_HEADLESS_UI_TRACE", UiTraceFile().string()},
         };
@@ -180,15 +180,7 @@ TEST_F(IdeFrameEndToEnd, ThePreviewDrawsTheSelectedSceneEveryFrame) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // Draws executed between two presents: the scene's pass is among them
     // from the first frame on (the headless interface backend draws nothing).
-    std::vector<int> drawsPerFrame(1, 0);
-    for (const std::string& line : SplitLines(run.trace)) {
-        if (line.starts_with("draw ")) {
-            ++drawsPerFrame.back();
-        } else if (line.starts_with("present ")) {
-            drawsPerFrame.push_back(0);
-        }
-    }
-    drawsPerFrame.pop_back();  // after the last present
+    const std::vector<int> drawsPerFrame = process_testing::DrawsPerFrame(run.trace);
     ASSERT_GE(drawsPerFrame.size(), 19u);
     for (std::size_t frame = 0; frame < drawsPerFrame.size(); ++frame) {
         EXPECT_GE(drawsPerFrame[frame], 1) << "frame " << frame + 1;
@@ -211,6 +203,35 @@ TEST_F(IdeFrameEndToEnd, AfterMinimiseTheFramesGoOn) {
     const ProgramRun run = Run("20:move=1891,11;21:click=left;60:close");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Presents(run).size(), 60u);
+}
+
+// The example opened with Ctrl+O shows Rings with its post effects in the
+// Demo mode; Alt+Space plays the track to its stop row, twice. A frame
+// creates GPU objects only while something new is shown (the open, the
+// first play's compiles and first crossfade): the frames before the first
+// play and the whole second run create nothing. Every present has its
+// "created" line.
+TEST_F(IdeFrameEndToEnd, WithTheExampleOpenSteadyFramesCreateNothing) {
+    const fs::path example = folder_ / "pulse";
+    fs::copy(QUORVALIN_EXAMPLE_DIR, example, fs::copy_options::recursive);
+    const ProgramRun run = Run("10:hold=0x11;11:key=o;12:release=0x11;30:syskey=space;130:syskey=space;240:close",
+                               "open=" + (example / "project.json").string());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<int> created = process_testing::CreatedPerFrame(run.trace);
+    ASSERT_EQ(created.size(), 240u);
+    EXPECT_GT(created[0], 0);  // device, queue, swap chain, interface heap ...
+    for (std::size_t present = 1; present <= created.size(); ++present) {
+        if ((present >= 16 && present < 30) || present >= 140) {
+            EXPECT_EQ(created[present - 1], 0) << "present " << present;
+        } else {
+            EXPECT_GE(created[present - 1], 0) << "present " << present;
+        }
+    }
+    // Rings and its two post effects, the crossfade, Bars: the second run drew them all.
+    const std::vector<int> draws = process_testing::DrawsPerFrame(run.trace);
+    ASSERT_EQ(draws.size(), 240u);
+    EXPECT_GE(*std::max_element(draws.begin() + 140, draws.end()), 5);
+    EXPECT_EQ(run.trace.find("error "), std::string::npos) << run.trace.substr(run.trace.find("error "), 400);
 }
 
 }  // namespace
