@@ -66,18 +66,15 @@ public:
         FindMatches(chunk, size);
         const std::uint32_t bits = Parse(size);
         const std::size_t body = (bits + 7) / 8;
+        const std::size_t at = out.size();
         if (body >= size) {
             PutU16(out, ChunkHeader(size, false));
             out.insert(out.end(), chunk, chunk + size);
             return;
         }
-        const std::size_t headerAt = out.size();
-        PutU16(out, 0);
-        Emit(chunk, size, out);
-        const std::size_t written = out.size() - headerAt - 2;
-        const std::uint16_t header = ChunkHeader(written, true);
-        out[headerAt] = static_cast<std::uint8_t>(header);
-        out[headerAt + 1] = static_cast<std::uint8_t>(header >> 8);
+        PutU16(out, ChunkHeader(body, true));
+        out.resize(at + 2 + body);
+        Emit(chunk, size, out.data() + at + 2);
     }
 
 private:
@@ -137,58 +134,62 @@ private:
     // is none) and distance_[i] for every position of the chunk. Ends never
     // fall from one position to the next.
     void FindMatches(const std::uint8_t* p, std::size_t size) {
-        head3_.fill(0);  // no entry yet: position 0 stands in, a candidate like any other
+        head3_.fill(-1);
         head4_.fill(-1);
         Carried carried;
         auto record = [&](std::size_t i) {
-            if (carried.end < i + kSearchBelow) {
-                carried.end = std::max(carried.end, i);
-                if (i > 0 && i + kMinMatch <= size) {
-                    carried = Search(p, i, size, carried);
-                }
-            }
             end_[i] = static_cast<std::uint16_t>(carried.end);
             distance_[i] = carried.distance;
         };
-        // Positions with four bytes from them enter the hash tables; the last
-        // three positions are never a candidate for a later one.
+        // Positions with four bytes from them enter the hash tables. A match
+        // needs its first three bytes seen before, so a position whose
+        // three-byte hash has no entry yet does not search.
         const std::size_t hashed = size >= 4 ? size - 3 : 0;
         std::size_t i = 0;
         for (; i < hashed; ++i) {
-            record(i);
             const std::uint32_t bytes = LoadU32(p + i);
-            head3_[Hash3(bytes)] = static_cast<std::int16_t>(i);
-            const std::uint32_t h = Hash4(bytes);
-            prev_[i] = head4_[h];
-            head4_[h] = static_cast<std::int16_t>(i);
+            const std::uint32_t h3 = Hash3(bytes);
+            const std::uint32_t h4 = Hash4(bytes);
+            carried.end = std::max(carried.end, i);
+            if (carried.end < i + kSearchBelow && head3_[h3] >= 0) {
+                carried = Search(p, i, size, carried, static_cast<std::size_t>(head3_[h3]), head4_[h4]);
+            }
+            record(i);
+            head3_[h3] = static_cast<std::int16_t>(i);
+            prev_[i] = head4_[h4];
+            head4_[h4] = static_cast<std::int16_t>(i);
         }
+        // The last three positions: only the third from the end has a match
+        // left (of three bytes), from the latest position with its bytes.
         for (; i < size; ++i) {
+            carried.end = std::max(carried.end, i);
+            if (carried.end < i + kSearchBelow && i + kMinMatch == size) {
+                const int near = head3_[Hash3(LoadU16(p + i) | (p[i + 2] << 16))];
+                if (near >= 0) {
+                    carried = Search(p, i, size, carried, static_cast<std::size_t>(near), -1);
+                }
+            }
             record(i);
         }
     }
 
     // Tries the candidates for a match at i that runs past the carried
-    // match's end; returns the match carried on from i.
-    Carried Search(const std::uint8_t* p, std::size_t i, std::size_t size, Carried carried) {
+    // match's end: `near`, the latest position with the same three-byte hash,
+    // then the chain of positions with the same four-byte hash from `chain`
+    // (-1: none). Returns the match carried on from i.
+    Carried Search(const std::uint8_t* p, std::size_t i, std::size_t size, Carried carried, std::size_t near,
+                   int chain) {
         const std::size_t limit = size - i;
         const std::size_t shortest = std::max(carried.end - i + 1, kMinMatch);
         if (shortest > limit) {
             return carried;  // the carried match already reaches the chunk's end
         }
-        // The latest position with the same three bytes, then the chain of
-        // those with the same four.
         std::array<std::uint16_t, kMaxChainSteps + 1> candidates;
         std::size_t count = 0;
-        const bool four = i + 4 <= size;
-        const std::uint32_t bytes = four ? LoadU32(p + i) : (LoadU16(p + i) | (p[i + 2] << 16));
-        const auto near = static_cast<std::uint16_t>(head3_[Hash3(bytes)]);
-        candidates[count++] = near;
-        if (four) {
-            for (int candidate = head4_[Hash4(bytes)]; candidate >= 0 && count < candidates.size();
-                 candidate = prev_[candidate]) {
-                if (candidate != near) {
-                    candidates[count++] = static_cast<std::uint16_t>(candidate);
-                }
+        candidates[count++] = static_cast<std::uint16_t>(near);
+        for (int candidate = chain; candidate >= 0 && count < candidates.size(); candidate = prev_[candidate]) {
+            if (static_cast<std::size_t>(candidate) != near) {
+                candidates[count++] = static_cast<std::uint16_t>(candidate);
             }
         }
         for (std::size_t c = 0; c < count; ++c) {
@@ -301,24 +302,26 @@ private:
         return costAfter;
     }
 
-    void Emit(const std::uint8_t* p, std::size_t size, ByteVector& out) const {
-        std::size_t flagAt = 0;
+    // Writes the parsed body (exactly the bytes Parse counted) to `out`.
+    void Emit(const std::uint8_t* p, std::size_t size, std::uint8_t* out) const {
+        std::uint8_t* flags = out;
         unsigned tokens = 8;
         for (std::size_t i = 0; i < size;) {
             if (tokens == 8) {
-                flagAt = out.size();
-                out.push_back(0);
+                flags = out++;
+                *flags = 0;
                 tokens = 0;
             }
             const std::size_t length = choice_[i];
             if (length == 0) {
-                out.push_back(p[i]);
+                *out++ = p[i];
                 ++i;
             } else {
                 const unsigned lengthBits = 16 - DisplacementBits(i);
                 const std::uint32_t word = ((distance_[i] - 1u) << lengthBits) | (length - kMinMatch);
-                out[flagAt] |= static_cast<std::uint8_t>(1u << tokens);
-                PutU16(out, static_cast<std::uint16_t>(word));
+                *flags |= static_cast<std::uint8_t>(1u << tokens);
+                *out++ = static_cast<std::uint8_t>(word);
+                *out++ = static_cast<std::uint8_t>(word >> 8);
                 i += length;
             }
             ++tokens;
