@@ -142,8 +142,9 @@ private:
             distance_[i] = carried.distance;
         };
         // Positions with four bytes from them enter the hash tables. A match
-        // needs its first three bytes seen before, so a position whose
-        // three-byte hash has no entry yet does not search.
+        // needs its first three bytes seen before, and one of four bytes or
+        // more its first four, so a position whose hash entries rule out
+        // what it needs does not search.
         const std::size_t hashed = size >= 4 ? size - 3 : 0;
         std::size_t i = 0;
         for (; i < hashed; ++i) {
@@ -151,7 +152,8 @@ private:
             const std::uint32_t h3 = Hash3(bytes);
             const std::uint32_t h4 = Hash4(bytes);
             carried.end = std::max(carried.end, i);
-            if (carried.end < i + kSearchBelow && head3_[h3] >= 0) {
+            if (carried.end < i + kSearchBelow && head3_[h3] >= 0 &&
+                (carried.end < i + kMinMatch || head4_[h4] >= 0)) {
                 carried = Search(p, i, size, carried, static_cast<std::size_t>(head3_[h3]), head4_[h4]);
             }
             record(i);
