@@ -25,6 +25,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -224,7 +226,8 @@ void CheckReferenceStream(const fs::path& fixtures) {
 }
 
 // Inputs of several shapes: text with repeats, a run of one byte across
-// chunks, noise with short repeats, one byte over a chunk.
+// chunks, noise with short repeats, one byte over a chunk, references at the
+// limits of each displacement/length split.
 std::vector<ByteVector> EncoderInputs() {
     std::vector<ByteVector> inputs;
     ByteVector text;
@@ -249,6 +252,24 @@ std::vector<ByteVector> EncoderInputs() {
         edge[i] = static_cast<std::uint8_t>(i % 7 == 0 ? i : 'a');
     }
     inputs.push_back(edge);
+    // One chunk per split of a reference's bits into displacement and
+    // length: noise up to the split's last position, the chunk's start
+    // repeated there (the longest, furthest reference the split allows, and
+    // more), then zeros.
+    ByteVector splits;
+    for (std::size_t position = 16; position <= 2048; position *= 2) {
+        ByteVector chunk(kLznt1ChunkSize, 0);
+        for (std::size_t i = 0; i < position; ++i) {
+            state = state * 1664525u + 1013904223u;
+            chunk[i] = static_cast<std::uint8_t>(state >> 24);
+        }
+        const std::size_t longest = (0xFFFFu >> std::max<unsigned>(4, std::bit_width(position - 1))) + 3;
+        for (std::size_t i = position; i < std::min(position + longest + 5, chunk.size()); ++i) {
+            chunk[i] = chunk[i - position];
+        }
+        splits.insert(splits.end(), chunk.begin(), chunk.end());
+    }
+    inputs.push_back(splits);
     return inputs;
 }
 
