@@ -333,9 +333,7 @@ TEST_F(PreviewExport, PlaybackResumesWhereTheExportFoundIt) {
 
     const std::size_t lines = ide().console.lines.size();
     ide().UpdatePlayback(1000.0, 1.0f / 60.0f);
-    if (ide().transport.time == 4.0) {
-        GTEST_SKIP() << "track playback does not advance the transport yet";
-    }
+    // Playback goes on from the restored time, one frame later, without console lines.
     EXPECT_NEAR(ide().transport.time, 4.0 + 1.0 / 60.0, 1e-6);
     EXPECT_EQ(ide().console.lines.size(), lines);
 }
