@@ -94,7 +94,11 @@ bool Serializer::LoadProject(const std::string& path, Project& project,
         }
         return true;
     } catch (const std::exception& e) {
-        std::cerr << "Serializer::LoadProject JSON error: " << e.what() << '\n';
+        const std::string message = std::string("Serializer::LoadProject JSON error: ") + e.what();
+        std::cerr << message << '\n';
+        if (messages) {
+            messages->push_back(message);
+        }
         return false;
     } catch (...) {
         return false;

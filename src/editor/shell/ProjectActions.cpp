@@ -231,8 +231,12 @@ void QuorvalinIDE::OpenProject() {
         return;
     }
     Project project;
-    if (!Serializer::LoadProject(*chosen, project)) {
-        return;  // the reader has said why on standard error; the IDE keeps its project
+    std::vector<std::string> messages;
+    if (!Serializer::LoadProject(*chosen, project, &messages)) {
+        // No message box: the IDE keeps its project and its console says why.
+        const std::string reason = messages.empty() ? std::string("the file cannot be read") : messages.back();
+        AppendConsoleLine("[project] Cannot open '" + *chosen + "': " + reason);
+        return;
     }
     identity.currentProjectPath = *chosen;
 

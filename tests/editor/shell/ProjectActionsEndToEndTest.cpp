@@ -1,6 +1,7 @@
 // The built IDE's project actions as a user meets them: Ctrl+S in a fresh
 // IDE asks for a name and saves a project folder, a second run opens it with
-// Ctrl+O and saves it unchanged, and saving onto another project asks first.
+// Ctrl+O and saves it unchanged, a damaged project file is refused without a
+// message box, and saving onto another project asks first.
 #include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,14 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using Files = std::map<std::string, std::string>;
 
-// Ctrl held over the given keys, then a close.
+// Ctrl held over the given keys, one every other frame (a key pressed again
+// must be up for a frame between), then a close.
 std::string CtrlKeys(const std::vector<std::string>& keys) {
     std::string script = "10:hold=0x11";
     int frame = 11;
     for (const std::string& key : keys) {
-        script += ";" + std::to_string(frame++) + ":key=" + key;
+        script += ";" + std::to_string(frame) + ":key=" + key;
+        frame += 2;
     }
     return script + ";" + std::to_string(frame) + ":release=0x11;40:close";
 }
@@ -120,6 +123,28 @@ TEST_F(ProjectActionsEndToEnd, OpeningWithCtrlOAndSavingLeavesEveryFileAsItWas) 
         EXPECT_EQ(second.at(name), bytes) << name;
     }
     EXPECT_EQ(run.err.find("message box [Save Error]"), std::string::npos) << run.err;
+}
+
+// A truncated project file chosen in Ctrl+O is refused without a message box:
+// the opened project stays, and the next Ctrl+S saves it where it was.
+TEST_F(ProjectActionsEndToEnd, OpeningATruncatedProjectKeepsTheOpenOne) {
+    ASSERT_EQ(SaveFreshProject().exitCode, 0);
+    const std::string good = ReadFile(project_ / "project.json");
+    const fs::path damaged = demos_ / "Damaged" / "project.json";
+    testing_support::WriteFile(damaged, good.substr(0, good.size() / 2));
+    const auto written = fs::last_write_time(project_ / "project.json");
+    fs::last_write_time(project_ / "project.json", written - std::chrono::hours(1));
+
+    const ProgramRun run = Run(CtrlKeys({"o", "o", "s"}),
+                               "open=" + (project_ / "project.json").string() + ";open=" + damaged.string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("dialog open -> " + damaged.string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Serializer::LoadProject JSON error: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("message box"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("dialog save"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(damaged), good.substr(0, good.size() / 2));
+    EXPECT_GT(fs::last_write_time(project_ / "project.json"), written - std::chrono::hours(1));
+    EXPECT_EQ(ReadFile(project_ / "project.json"), good);
 }
 
 TEST_F(ProjectActionsEndToEnd, SavingOntoAnotherProjectAndAnsweringNoLeavesItUntouched) {

@@ -240,13 +240,42 @@ TEST_F(ProjectActions, NewChangeSaveAndOpenInAFreshIdeGivesTheSameProject) {
     EXPECT_EQ(fresh.transport.bpm, 99.0f);
 }
 
-TEST_F(ProjectActions, OpenOfAFileThatIsNoProjectChangesNothing) {
+// A file the reader refuses leaves the IDE's project as it was, shows no
+// message box and says on the console which file it was and why.
+TEST_F(ProjectActions, OpenOfADamagedFileChangesNothingAndSaysWhyOnTheConsole) {
     SaveAt(*ide, folders.Path("kept") / "project.json");
     ide->identity.demoTitle = "Kept";
-    WriteFile(folders.Path("junk.json"), "{ not json");
-    Open(*ide, folders.Path("junk.json"));
-    EXPECT_EQ(ide->identity.currentProjectPath, PathToUtf8(folders.Path("kept") / "project.json"));
-    EXPECT_EQ(ide->identity.demoTitle, "Kept");
+    const std::string good = ReadFile(folders.Path("kept") / "project.json");
+    const std::size_t bpm = good.find("\"bpm\": ");
+    ASSERT_NE(bpm, std::string::npos);
+    const std::size_t title = good.find("\"demoTitle\": \"");
+    ASSERT_NE(title, std::string::npos);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"not JSON", "{ not json", "parse error"},
+        {"truncated", good.substr(0, good.size() / 2), "parse error"},
+        {"a mistyped key", good.substr(0, bpm) + "\"bpm\": \"fast\"" + good.substr(good.find(',', bpm)),
+         "type must be number"},
+        {"invalid UTF-8", good.substr(0, title + 14) + "\xC3\x28" + good.substr(title + 14), "UTF-8"},
+        {"a NUL byte", good.substr(0, title + 14) + std::string(1, '\0') + good.substr(title + 14), "parse error"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = folders.Path("damaged \xC3\xA9") / (std::string(c.name) + ".json");
+        WriteFile(file, c.bytes);
+        ide->console.lines.clear();
+        const std::string errors = ErrorLines([&] { Open(*ide, file); });
+        EXPECT_EQ(errors.find("message box"), std::string::npos) << c.name << ": " << errors;
+        EXPECT_EQ(ide->identity.currentProjectPath, PathToUtf8(folders.Path("kept") / "project.json")) << c.name;
+        EXPECT_EQ(ide->identity.demoTitle, "Kept") << c.name;
+        ASSERT_EQ(ide->console.lines.size(), 1u) << c.name;
+        const std::string& line = ide->console.lines[0];
+        EXPECT_TRUE(line.starts_with("[project] Cannot open '" + PathToUtf8(file) + "': ")) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << c.name << ": " << line;
+        EXPECT_EQ(ReadFile(file), c.bytes) << c.name;
+    }
     ide->SaveCurrentProject();
     EXPECT_EQ(ReadJson(folders.Path("kept") / "project.json").at("demoTitle"), "Kept");
 }
