@@ -83,6 +83,18 @@ inline std::vector<TracedFrame> TracedFrames(const std::string& trace) {
     return frames;
 }
 
+// The id of a process that has ended (a child that exits at once), for files
+// that name their writer's process.
+inline unsigned long EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<unsigned long>(child);
+}
+
 // Runs `executable` with `arguments` in its own folder, with the virtual
 // frame clock, the lock and temp files kept in `scratch` and `environment`
 // added (it may replace any of those). A run that does not end within a

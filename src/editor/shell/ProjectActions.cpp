@@ -76,6 +76,14 @@ bool IsProjectFileName(const fs::path& path) {
     return name == kProjectFileName;
 }
 
+// A save killed mid-write leaves its temporary files beside the project file
+// and the user file (the files themselves stay whole); the project's next
+// open or save clears them away.
+void RemoveLeftOverSaveFiles(const fs::path& projectFile) {
+    platform::RemoveLeftOverReplacementFiles(projectFile);
+    platform::RemoveLeftOverReplacementFiles(PathFromUtf8(UserSettingsPath(PathToUtf8(projectFile))));
+}
+
 // Where stored paths and code paths of the records in memory point: they
 // were read from (or last saved in) `base`, so they resolve as the loader
 // resolves them there.
@@ -238,6 +246,7 @@ void QuorvalinIDE::OpenProject() {
         AppendConsoleLine("[project] Cannot open '" + *chosen + "': " + reason);
         return;
     }
+    RemoveLeftOverSaveFiles(PathFromUtf8(*chosen));
     identity.currentProjectPath = *chosen;
 
     content.scenes = std::move(project.scenes);
@@ -350,6 +359,7 @@ bool QuorvalinIDE::WriteProjectFiles(const std::string& targetText) {
         ReportSaveFailure({layoutError});
         return false;
     }
+    RemoveLeftOverSaveFiles(targetFile);
 
     // Paths held in memory were resolved against the folder the project was
     // opened from or last saved in; a project never saved has only its target.

@@ -1,7 +1,8 @@
 // The built IDE's project actions as a user meets them: Ctrl+S in a fresh
 // IDE asks for a name and saves a project folder, a second run opens it with
 // Ctrl+O and saves it unchanged, a damaged project file is refused without a
-// message box, and saving onto another project asks first.
+// message box, opening removes what a killed save left, and saving onto
+// another project asks first.
 #include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,24 @@ TEST_F(ProjectActionsEndToEnd, OpeningATruncatedProjectKeepsTheOpenOne) {
     EXPECT_EQ(ReadFile(damaged), good.substr(0, good.size() / 2));
     EXPECT_GT(fs::last_write_time(project_ / "project.json"), written - std::chrono::hours(1));
     EXPECT_EQ(ReadFile(project_ / "project.json"), good);
+}
+
+// A save killed after making its temporary file leaves it beside the project
+// file; opening the project with Ctrl+O removes it and nothing else.
+TEST_F(ProjectActionsEndToEnd, OpeningAProjectRemovesAKilledSavesTemporaryFile) {
+    ASSERT_EQ(SaveFreshProject().exitCode, 0);
+    const Files saved = Snapshot(project_);
+    const std::string ended = std::to_string(process_testing::EndedProcessId());
+    testing_support::WriteFile(project_ / (".project.json." + ended + ".0.tmp"), "{\r\n    \"au");
+    testing_support::WriteFile(project_ / ("notes." + ended + ".0.tmp"), "the user's");
+
+    const ProgramRun run = Run(CtrlKeys({"o"}), "open=" + (project_ / "project.json").string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Files expected = saved;
+    expected["notes." + ended + ".0.tmp"] = "the user's";
+    Files after = Snapshot(project_);
+    after.erase("imgui.ini");  // the layout file follows the opened project's folder
+    EXPECT_EQ(after, expected);
 }
 
 TEST_F(ProjectActionsEndToEnd, SavingOntoAnotherProjectAndAnsweringNoLeavesItUntouched) {

@@ -2,7 +2,8 @@
 // paths and code files, the round trip through Open, the mends that keep a
 // save inside its project folder (copied, older, renamed and hostile
 // projects, Save As, equal names, replacing another project, failed saves),
-// import, export and the dialogs' settings.
+// the removal of a killed save's temporary files, import, export and the
+// dialogs' settings.
 #include "IdeTestSupport.h"
 
 #include "audio/AudioPlayer.h"
@@ -12,6 +13,7 @@
 #include "editor/shell/ProjectFileRules.h"
 #include "graphics/GpuDevice.h"
 #include "platform/FileSystem.h"
+#include "support/ProgramProcess.h"
 
 #include <nlohmann/json.hpp>
 
@@ -358,6 +360,42 @@ TEST_F(ProjectActions, OpenLoadsChannelImagesAndStopsTheAudioAsNewDoes) {
     ide->gpu.device = nullptr;
     ide->gpu.audioPlayer = nullptr;
     ide->content.scenes.clear();
+}
+
+// [SECTION] Mends: what a killed save left behind ----------------------------------------
+
+// Temporary files of the project file and the user file whose process is gone
+// are removed by the project's next open and by its next save; another
+// file's, a running process's and another folder's stay.
+TEST_F(ProjectActions, LeftOverSaveFilesGoAtTheProjectsNextOpenOrSave) {
+    const std::string ended = std::to_string(process_testing::EndedProcessId());
+    const std::string running = std::to_string(::getpid());
+    for (const bool open : {true, false}) {
+        const fs::path folder = folders.Path(open ? "opened" : "saved");
+        ide->content.scenes = {Scene("A", "a code")};
+        SaveAt(*ide, folder / "project.json");
+        const Files before = Snapshot(folder);
+        const std::vector<std::string> leftOvers = {".project.json." + ended + ".0.tmp",
+                                                    ".project.quorvalin.user.json." + ended + ".3.tmp"};
+        const std::vector<std::string> others = {".project.json." + running + ".1.tmp", ".notes.txt." + ended + ".0.tmp",
+                                                 "shaders/scenes/.A.hlsl." + ended + ".0.tmp"};
+        for (const std::string& name : leftOvers) {
+            WriteFile(folder / name, "{ \"half");
+        }
+        for (const std::string& name : others) {
+            WriteFile(folder / name, "not ours to remove");
+        }
+        if (open) {
+            Open(*ide, folder / "project.json");
+        } else {
+            ide->SaveCurrentProject();
+        }
+        Files expected = before;
+        for (const std::string& name : others) {
+            expected[name] = "not ours to remove";
+        }
+        EXPECT_EQ(Snapshot(folder), expected) << (open ? "open" : "save");
+    }
 }
 
 // [SECTION] Mends: a save stays inside its project folder ----------------------------------------
