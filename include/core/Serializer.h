@@ -63,7 +63,9 @@ bool ResolveCodeFile(std::string& code, std::string& codePath,
 std::string ParseFileReference(std::string_view code);
 
 // Rewrites the paths of audio clips, scene and pass blobs and file bindings
-// into resolved paths (see ResolvePathInPlace).
+// into resolved paths (see ResolvePathInPlace). A path that then names no
+// file keeps its stored text and its resolved form in the record's
+// `UnresolvedPath`, so that a save can store it back as it was read.
 void ResolveAssetPaths(Project& project, const std::filesystem::path& projectFolder);
 
 // One stored path turned into the resolved path in lexically normal form with

@@ -367,15 +367,19 @@ bool QuorvalinIDE::WriteProjectFiles(const std::string& targetText) {
     base.folder = identity.currentProjectPath.empty() ? target
                                                       : PathFromUtf8(identity.currentProjectPath).parent_path();
     base.workspaceRoot = ResolveWorkspaceRoot(base.folder);
-    const auto store = [&](std::string& path) {
-        if (!path.empty()) {
+    // A path the loader found no file for goes back as it was read, until the
+    // user changes it; only paths that named a file are derived again.
+    const auto store = [&](std::string& path, const UnresolvedPath& unresolved) {
+        if (!unresolved.stored.empty() && path == unresolved.resolved) {
+            path = unresolved.stored;
+        } else if (!path.empty()) {
             path = MakeStoredPath(PathToUtf8(base.Resolve(path)), target);
         }
     };
 
     Project project = ProjectFromContent();
     for (AudioClip& clip : project.audio) {
-        store(clip.path);
+        store(clip.path, clip.unresolvedPath);
     }
 
     const fs::path sceneFolder = target / "shaders" / "scenes";
@@ -383,10 +387,10 @@ bool QuorvalinIDE::WriteProjectFiles(const std::string& targetText) {
     CodeFileWriter writer(base, targetFile);
     for (std::size_t i = 0; i < project.scenes.size(); ++i) {
         Scene& scene = project.scenes[i];
-        store(scene.precompiled);
+        store(scene.precompiled, scene.unresolvedPrecompiled);
         for (ChannelBinding& binding : scene.bindings) {
             if (binding.bindType == ChannelBindType::File) {
-                store(binding.path);
+                store(binding.path, binding.unresolvedPath);
             }
         }
         const std::string sceneStem = ShaderFileStem(scene, "scene_" + std::to_string(i + 1));
@@ -394,7 +398,7 @@ bool QuorvalinIDE::WriteProjectFiles(const std::string& targetText) {
                      sceneFolder / PathFromUtf8(sceneStem + ".hlsl"));
         for (std::size_t j = 0; j < scene.postfx.size(); ++j) {
             PostFxPass& effect = scene.postfx[j];
-            store(effect.precompiled);
+            store(effect.precompiled, effect.unresolvedPrecompiled);
             const std::string effectStem = ShaderFileStem(effect, "postfx_" + std::to_string(j + 1));
             writer.Write("Post effect '" + effect.name + "' of scene '" + scene.name + "'", effect.code,
                          effect.codePath, effect.codeUnread,

@@ -1,8 +1,10 @@
 // The built IDE's project actions as a user meets them: Ctrl+S in a fresh
 // IDE asks for a name and saves a project folder, a second run opens it with
 // Ctrl+O and saves it unchanged, a damaged project file is refused without a
-// message box, opening removes what a killed save left, and saving onto
+// message box, opening removes what a killed save left, opening and saving a
+// copy of the example stores its paths as they were read, and saving onto
 // another project asks first.
+#include "core/ProjectJson.h"
 #include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +166,66 @@ TEST_F(ProjectActionsEndToEnd, OpeningAProjectRemovesAKilledSavesTemporaryFile) 
     Files after = Snapshot(project_);
     after.erase("imgui.ini");  // the layout file follows the opened project's folder
     EXPECT_EQ(after, expected);
+}
+
+// Every path text a project file stores (code, blobs, clips, bindings), by
+// where it sits in the file.
+Files StoredPaths(const nlohmann::json& project) {
+    Files paths;
+    const auto keep = [&](const std::string& where, const nlohmann::json& object, const char* key) {
+        if (object.contains(key)) {
+            paths[where + key] = object.at(key).get<std::string>();
+        }
+    };
+    for (std::size_t i = 0; i < project.at("audio").size(); ++i) {
+        keep("audio/" + std::to_string(i) + "/", project.at("audio")[i], "path");
+    }
+    for (std::size_t i = 0; i < project.at("scenes").size(); ++i) {
+        const nlohmann::json& scene = project.at("scenes")[i];
+        const std::string where = "scenes/" + std::to_string(i) + "/";
+        keep(where, scene, "codePath");
+        keep(where, scene, "precompiled");
+        for (std::size_t j = 0; j < scene.at("bindings").size(); ++j) {
+            keep(where + "bindings/" + std::to_string(j) + "/", scene.at("bindings")[j], "path");
+        }
+        for (std::size_t j = 0; scene.contains("postfx") && j < scene.at("postfx").size(); ++j) {
+            keep(where + "postfx/" + std::to_string(j) + "/", scene.at("postfx")[j], "codePath");
+            keep(where + "postfx/" + std::to_string(j) + "/", scene.at("postfx")[j], "precompiled");
+        }
+    }
+    return paths;
+}
+
+// A copy of the example in a folder whose name holds a space and a non-ASCII
+// letter, with a clip, a binding and a blob whose files exist and others
+// whose files do not: Ctrl+O and Ctrl+S store every path as it was read.
+TEST_F(ProjectActionsEndToEnd, OpeningAndSavingACopyOfTheExampleKeepsEveryStoredPath) {
+    const fs::path folder = demos_ / "Pulse copy \xC3\xA9";
+    fs::copy(QUORVALIN_EXAMPLE_PULSE, folder, fs::copy_options::recursive);
+    testing_support::WriteFile(folder / "assets" / "shaders" / "scene_1.cso", "a blob");
+    testing_support::WriteFile(folder / "assets" / "beat.wav", "RIFF");
+    testing_support::WriteFile(folder / "assets" / "tile.ppm", std::string("P6\n1 1\n255\n\xFF\x00\x00", 14));
+    nlohmann::json project = nlohmann::json::parse(ReadFile(folder / "project.json"));
+    for (const char* path : {"assets/beat.wav", "assets/gone.wav", "music\\old beat.wav"}) {
+        project["audio"].push_back(AudioClip{"clip", path, 0, 120.0f});
+    }
+    for (const char* path : {"assets/tile.ppm", "assets/textures/missing \xC3\xA9.png"}) {
+        ChannelBinding binding;
+        binding.bindType = ChannelBindType::File;
+        binding.path = path;
+        project["scenes"][0]["bindings"].push_back(binding);
+    }
+    testing_support::WriteFile(folder / "project.json", project.dump(4));
+    const Files before = StoredPaths(project);
+    ASSERT_EQ(before.size(), 15u);
+
+    const ProgramRun run = Run(CtrlKeys({"o", "s"}), "open=" + (folder / "project.json").string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("dialog open -> "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("message box"), std::string::npos) << run.err;
+    const std::string saved = ReadFile(folder / "project.json");
+    ASSERT_NE(saved, project.dump(4));  // written by the IDE
+    EXPECT_EQ(StoredPaths(nlohmann::json::parse(saved)), before);
 }
 
 TEST_F(ProjectActionsEndToEnd, SavingOntoAnotherProjectAndAnsweringNoLeavesItUntouched) {

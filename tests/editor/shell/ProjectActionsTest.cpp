@@ -2,8 +2,8 @@
 // paths and code files, the round trip through Open, the mends that keep a
 // save inside its project folder (copied, older, renamed and hostile
 // projects, Save As, equal names, replacing another project, failed saves),
-// the removal of a killed save's temporary files, import, export and the
-// dialogs' settings.
+// paths of missing files stored as read, the removal of a killed save's
+// temporary files, import, export and the dialogs' settings.
 #include "IdeTestSupport.h"
 
 #include "audio/AudioPlayer.h"
@@ -360,6 +360,60 @@ TEST_F(ProjectActions, OpenLoadsChannelImagesAndStopsTheAudioAsNewDoes) {
     ide->gpu.device = nullptr;
     ide->gpu.audioPlayer = nullptr;
     ide->content.scenes.clear();
+}
+
+// [SECTION] Mends: stored paths of missing files ----------------------------------------
+
+// A path for which the loader found no file is stored back exactly as it was
+// read, by Save and by Save As; paths that named a file, and paths the user
+// changed, are derived again.
+TEST_F(ProjectActions, PathsOfMissingFilesAreStoredBackAsTheyWereRead) {
+    const fs::path folder = folders.Path("Night Drive \xC3\xA9");
+    WriteFile(folder / "assets" / "beat.wav", "RIFF");
+    WriteFile(folder / "assets" / "tile.ppm", "P6");
+    WriteFile(folder / "assets" / "new.wav", "RIFF");
+    Project written;
+    written.scenes.emplace_back("S", "code");
+    Scene& scene = written.scenes[0];
+    scene.precompiled = "assets/shaders/scene_0.cso";
+    scene.postfx.emplace_back("P", "post");
+    scene.postfx[0].precompiled = "assets\\shaders\\postfx_0_0.cso";
+    scene.bindings.resize(2);
+    for (ChannelBinding& binding : scene.bindings) {
+        binding.bindType = ChannelBindType::File;
+    }
+    scene.bindings[0].path = "assets/tile.ppm";
+    scene.bindings[1].path = "../elsewhere/./missing.png";
+    for (const char* path : {"assets/beat.wav", "./assets/gone.wav", "/no/such/folder/x.wav", "assets/old.wav"}) {
+        written.audio.push_back({"clip", path, 0, 120.0f});
+    }
+    std::string text;
+    ASSERT_TRUE(Serializer::ProjectToText(written, text));
+    WriteFile(folder / "project.json", text);
+
+    Open(*ide, folder / "project.json");
+    ide->content.audioClips.at(3).path = PathToUtf8(folder / "assets" / "new.wav");  // the user's change
+    ide->SaveCurrentProject();
+    const Json saved = ReadJson(folder / "project.json");
+    EXPECT_EQ(saved.at("scenes")[0].at("precompiled"), "assets/shaders/scene_0.cso");
+    EXPECT_EQ(saved.at("scenes")[0].at("postfx")[0].at("precompiled"), "assets\\shaders\\postfx_0_0.cso");
+    EXPECT_EQ(saved.at("scenes")[0].at("bindings")[0].at("path"), "assets/tile.ppm");
+    EXPECT_EQ(saved.at("scenes")[0].at("bindings")[1].at("path"), "../elsewhere/./missing.png");
+    const std::vector<std::string> clips = {"assets/beat.wav", "./assets/gone.wav", "/no/such/folder/x.wav",
+                                            "assets/new.wav"};
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        EXPECT_EQ(saved.at("audio")[i].at("path"), clips[i]) << i;
+    }
+
+    // Save As elsewhere: the file that exists is stored by its absolute path,
+    // the missing ones as they were read.
+    Answer("save=" + PathToUtf8(folders.Path("copies") / "Copy.json"));
+    ide->SaveProjectAs();
+    const Json copy = ReadJson(folders.Path("copies") / "Copy" / "project.json");
+    EXPECT_EQ(copy.at("audio")[0].at("path"), ToForwardSlashes(PathToUtf8(folder / "assets" / "beat.wav")));
+    EXPECT_EQ(copy.at("audio")[1].at("path"), "./assets/gone.wav");
+    EXPECT_EQ(copy.at("scenes")[0].at("precompiled"), "assets/shaders/scene_0.cso");
+    EXPECT_EQ(copy.at("scenes")[0].at("bindings")[1].at("path"), "../elsewhere/./missing.png");
 }
 
 // [SECTION] Mends: what a killed save left behind ----------------------------------------
