@@ -94,6 +94,17 @@ struct PathBase {
     fs::path Resolve(const std::string& stored) const {
         return ResolveProjectPath(stored, folder, workspaceRoot).lexically_normal();
     }
+    // Where a code file goes: as Resolve, except that a relative path whose
+    // file exists nowhere means the project folder's file, where the loader
+    // looks first.
+    fs::path ResolveCode(const std::string& stored) const {
+        const fs::path resolved = Resolve(stored);
+        const fs::path text = PathFromUtf8(ToForwardSlashes(stored));
+        if (text.is_relative() && !SomethingAt(resolved).value_or(true)) {
+            return (folder / text).lexically_normal();
+        }
+        return resolved;
+    }
 };
 
 // One save's placement of code files under the project folder `target`.
@@ -118,7 +129,7 @@ public:
         fs::path file = derived;
         bool redirected = false;
         if (!codePath.empty()) {
-            const auto inside = PathInsideFolder(base_.Resolve(codePath), base_.folder);
+            const auto inside = PathInsideFolder(base_.ResolveCode(codePath), base_.folder);
             if (inside && !claims_.IsReserved(target_ / *inside)) {
                 file = target_ / *inside;
             } else {

@@ -2,9 +2,12 @@
 // IDE asks for a name and saves a project folder, a second run opens it with
 // Ctrl+O and saves it unchanged, a damaged project file is refused without a
 // message box, opening removes what a killed save left, opening and saving a
-// copy of the example stores its paths as they were read, and saving onto
-// another project asks first.
+// copy of the example stores its paths as they were read and the edited code
+// of a scene whose file was missing, and saving onto another project asks
+// first.
 #include "core/ProjectJson.h"
+#include "core/Serializer.h"
+#include "support/IdeUiTrace.h"
 #include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +55,9 @@ protected:
         process_testing::CopyIdeProgram(QUORVALIN_IDE_BINARY, program_);
     }
 
-    ProgramRun Run(const std::string& script, const std::string& dialogs) {
-        const std::map<std::string, std::string> environment = {
+    ProgramRun Run(const std::string& script, const std::string& dialogs,
+                   const std::map<std::string, std::string>& more = {}) {
+        std::map<std::string, std::string> environment = {
             {"HOME", (scratch_ / "home").string()},
             {"USERPROFILE", (scratch_ / "home").string()},
             {"APPDATA", (scratch_ / "appdata").string()},
@@ -63,6 +67,7 @@ protected:
             {"QUORVALIN_HEADLESS_DIALOGS", dialogs},
             {"QUORVALIN_HEADLESS_MACHINE", ""},
         };
+        environment.insert(more.begin(), more.end());
         return RunProgram(program_ / "QuorvalinIIDE", {}, scratch_, environment);
     }
 
@@ -226,6 +231,49 @@ TEST_F(ProjectActionsEndToEnd, OpeningAndSavingACopyOfTheExampleKeepsEveryStored
     const std::string saved = ReadFile(folder / "project.json");
     ASSERT_NE(saved, project.dump(4));  // written by the IDE
     EXPECT_EQ(StoredPaths(nlohmann::json::parse(saved)), before);
+}
+
+// A copy of the example whose first scene's code file is missing: opened and
+// saved unedited, no file is made for it; opened, edited in the Scene mode
+// (a snippet inserted from the Snippets panel) and saved, its code goes to
+// that file, and the project opens with it.
+TEST_F(ProjectActionsEndToEnd, EditedCodeOfASceneWhoseFileWasMissingIsSavedAndReopens) {
+    const fs::path folder = demos_ / "Pulse \xC3\xA9";
+    fs::copy(QUORVALIN_EXAMPLE_PULSE, folder, fs::copy_options::recursive);
+    const fs::path missing = folder / "shaders" / "scenes" / "Rings.hlsl";
+    fs::remove(missing);
+    const std::string open = "open=" + (folder / "project.json").string();
+    const fs::path uiTrace = folder_ / "ui_trace.txt";
+
+    // Unedited: saved as it was; the Scene mode's windows and buttons are traced.
+    ProgramRun run = Run("10:hold=0x11;11:key=o;13:key=s;14:release=0x11;20:syskey=w;40:close", open,
+                         {{"QUORVALIN_HEADLESS_UI_TRACE", uiTrace.string()}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(folder / "project.json")).at("scenes")[0].at("codePath"),
+              "shaders/scenes/Rings.hlsl");
+    const std::vector<ui_trace::Frame> frames = ui_trace::Read(uiTrace);
+    ASSERT_FALSE(frames.empty());
+    const ui_trace::Place* snippets = ui_trace::Find(frames.back().windows, "Scene: Snippets");
+    const ui_trace::Place* insert = ui_trace::Find(frames.back().items, "SnippetInsert");
+    ASSERT_NE(snippets, nullptr);
+    ASSERT_NE(insert, nullptr);
+
+    // Edited: Ctrl+O, Alt+W, Insert, Ctrl+S.
+    int frame = 20;
+    std::string script = "10:hold=0x11;11:key=o;12:release=0x11;15:syskey=w;" +
+                         ui_trace::RevealAndClick(*snippets, *insert, frame);
+    script += ";" + std::to_string(frame) + ":hold=0x11;" + std::to_string(frame + 1) + ":key=s;" +
+              std::to_string(frame + 2) + ":release=0x11;" + std::to_string(frame + 10) + ":close";
+    run = Run(script, open);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string code = ReadFile(missing);
+    EXPECT_TRUE(code.starts_with("// Cosine palette")) << code;
+    Project reopened;
+    ASSERT_TRUE(Serializer::LoadProject((folder / "project.json").string(), reopened));
+    EXPECT_EQ(reopened.scenes.at(0).codePath, "shaders/scenes/Rings.hlsl");
+    EXPECT_EQ(reopened.scenes.at(0).code, code);
+    EXPECT_FALSE(reopened.scenes.at(0).codeUnread);
 }
 
 TEST_F(ProjectActionsEndToEnd, SavingOntoAnotherProjectAndAnsweringNoLeavesItUntouched) {

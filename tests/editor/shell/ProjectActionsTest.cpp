@@ -2,8 +2,9 @@
 // paths and code files, the round trip through Open, the mends that keep a
 // save inside its project folder (copied, older, renamed and hostile
 // projects, Save As, equal names, replacing another project, failed saves),
-// paths of missing files stored as read, the removal of a killed save's
-// temporary files, import, export and the dialogs' settings.
+// edited code of a scene whose file was missing, paths of missing files
+// stored as read, the removal of a killed save's temporary files, import,
+// export and the dialogs' settings.
 #include "IdeTestSupport.h"
 
 #include "audio/AudioPlayer.h"
@@ -360,6 +361,35 @@ TEST_F(ProjectActions, OpenLoadsChannelImagesAndStopsTheAudioAsNewDoes) {
     ide->gpu.device = nullptr;
     ide->gpu.audioPlayer = nullptr;
     ide->content.scenes.clear();
+}
+
+// [SECTION] Mends: edited code of a scene whose file was missing -------------------------
+
+// A scene whose code file was missing at open is an ordinary scene once its
+// code is edited: the save writes the code to its code path in the project
+// folder and the project opens with it again. An unedited one gets no file.
+TEST_F(ProjectActions, EditedCodeOfASceneWhoseFileWasMissingIsSavedToItsCodePath) {
+    const fs::path folder = folders.Path("Missing \xC3\xA9");
+    WriteProjectFile(folder / "project.json", {{"Edited", "shaders/scenes/a.hlsl"}, {"Untouched", "shaders/scenes/b.hlsl"}});
+    Open(*ide, folder / "project.json");
+    ASSERT_TRUE(ide->content.scenes.at(0).codeUnread);
+    ASSERT_EQ(ide->content.editedScene, 0);
+    ide->ApplyEditedText("float4 edited;\n", false);  // what the code view does after a key
+    ide->SaveCurrentProject();
+
+    EXPECT_EQ(ReadFile(folder / "shaders" / "scenes" / "a.hlsl"), "float4 edited;\n");
+    EXPECT_FALSE(fs::exists(folder / "shaders" / "scenes" / "b.hlsl"));
+    EXPECT_FALSE(fs::exists(folder / "shaders" / "scenes" / "Edited.hlsl"));
+    const Json saved = ReadJson(folder / "project.json");
+    EXPECT_EQ(saved.at("scenes")[0].at("codePath"), "shaders/scenes/a.hlsl");
+    EXPECT_EQ(saved.at("scenes")[1].at("codePath"), "shaders/scenes/b.hlsl");
+    EXPECT_FALSE(ConsoleHas("lies outside the project folder"));
+
+    QuorvalinIDE reopened;
+    Open(reopened, folder / "project.json");
+    EXPECT_EQ(reopened.content.scenes.at(0).code, "float4 edited;\n");
+    EXPECT_FALSE(reopened.content.scenes.at(0).codeUnread);
+    EXPECT_TRUE(reopened.content.scenes.at(1).codeUnread);
 }
 
 // [SECTION] Mends: stored paths of missing files ----------------------------------------
