@@ -69,4 +69,14 @@ inline std::string RevealAndClick(const Place& window, const Place& item, int& f
     return script;
 }
 
+// Script items from `frame` on (advancing it) that click the Snippets panel's
+// Insert button where the last frame of `trace`, from a run in the Scene
+// mode, shows it; empty when that frame lacks the window or the button.
+inline std::string ClickSnippetInsert(const std::filesystem::path& trace, int& frame) {
+    const std::vector<Frame> frames = Read(trace);
+    const Place* window = frames.empty() ? nullptr : Find(frames.back().windows, "Scene: Snippets");
+    const Place* insert = frames.empty() ? nullptr : Find(frames.back().items, "SnippetInsert");
+    return window != nullptr && insert != nullptr ? RevealAndClick(*window, *insert, frame) : std::string();
+}
+
 }  // namespace ui_trace

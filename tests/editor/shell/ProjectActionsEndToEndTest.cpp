@@ -252,17 +252,12 @@ TEST_F(ProjectActionsEndToEnd, EditedCodeOfASceneWhoseFileWasMissingIsSavedAndRe
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_EQ(nlohmann::json::parse(ReadFile(folder / "project.json")).at("scenes")[0].at("codePath"),
               "shaders/scenes/Rings.hlsl");
-    const std::vector<ui_trace::Frame> frames = ui_trace::Read(uiTrace);
-    ASSERT_FALSE(frames.empty());
-    const ui_trace::Place* snippets = ui_trace::Find(frames.back().windows, "Scene: Snippets");
-    const ui_trace::Place* insert = ui_trace::Find(frames.back().items, "SnippetInsert");
-    ASSERT_NE(snippets, nullptr);
-    ASSERT_NE(insert, nullptr);
 
     // Edited: Ctrl+O, Alt+W, Insert, Ctrl+S.
     int frame = 20;
-    std::string script = "10:hold=0x11;11:key=o;12:release=0x11;15:syskey=w;" +
-                         ui_trace::RevealAndClick(*snippets, *insert, frame);
+    const std::string click = ui_trace::ClickSnippetInsert(uiTrace, frame);
+    ASSERT_FALSE(click.empty()) << ReadFile(uiTrace);
+    std::string script = "10:hold=0x11;11:key=o;12:release=0x11;15:syskey=w;" + click;
     script += ";" + std::to_string(frame) + ":hold=0x11;" + std::to_string(frame + 1) + ":key=s;" +
               std::to_string(frame + 2) + ":release=0x11;" + std::to_string(frame + 10) + ":close";
     run = Run(script, open);

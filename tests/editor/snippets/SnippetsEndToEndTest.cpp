@@ -10,68 +10,48 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 using process_testing::ProgramRun;
-using process_testing::RunProgram;
 using testing_support::ReadFile;
-using testing_support::TempFolder;
 
 TEST(SnippetsEndToEnd, AFreshWorkspaceIsSeededAndInsertPutsASnippetIntoTheScene) {
-    TempFolder folder;
-    const fs::path program = folder / "program";
-    const fs::path scratch = folder / "scratch";
-    const fs::path workspace = folder / "workspace";
-    const fs::path trace = folder / "ui_trace.txt";
-    process_testing::CopyIdeProgram(QUORVALIN_IDE_BINARY, program);
-    std::map<std::string, std::string> environment = {
-        {"HOME", (scratch / "home").string()},
-        {"USERPROFILE", (scratch / "home").string()},
-        {"APPDATA", (scratch / "appdata").string()},
-        {"QUORVALIN_HEADLESS_REGISTRY", (scratch / "registry").string()},
-        {"QUORVALIN_HEADLESS_SCRIPT", "10:syskey=w;30:close"},
-        {"QUORVALIN_WORKSPACE", workspace.string()},
-        {"QUORVALIN_HEADLESS_DIALOGS", "save=" + (folder / "Snippet Demo.json").string()},
-        {"QUORVALIN_HEADLESS_MACHINE", ""},
-        {"QUORVALIN_HEADLESS_UI_TRACE", trace.string()},
-    };
+    process_testing::IdeCopy ide(QUORVALIN_IDE_BINARY);
+    const fs::path& program = ide.program;
+    const fs::path trace = ide.folder / "ui_trace.txt";
+    ide.environment["QUORVALIN_HEADLESS_DIALOGS"] = "save=" + (ide.folder / "Snippet Demo.json").string();
+    ide.environment["QUORVALIN_HEADLESS_UI_TRACE"] = trace.string();
 
     // A first run shows where the Scene mode puts the Snippets window and its Insert button.
-    ProgramRun run = RunProgram(program / "QuorvalinIIDE", {}, scratch, environment);
+    ProgramRun run = ide.Run("10:syskey=w;30:close");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const fs::path shipped = program / "editor_assets" / "presets" / "snippets";
     int seeded = 0;
     for (const auto& entry : fs::directory_iterator(shipped)) {
-        EXPECT_EQ(ReadFile(workspace / "snippets" / entry.path().filename()), ReadFile(entry.path()))
+        EXPECT_EQ(ReadFile(ide.workspace / "snippets" / entry.path().filename()), ReadFile(entry.path()))
             << entry.path().filename();
         ++seeded;
     }
     EXPECT_EQ(seeded, 4);
-    const std::vector<ui_trace::Frame> frames = ui_trace::Read(trace);
-    ASSERT_FALSE(frames.empty());
-    const ui_trace::Place* window = ui_trace::Find(frames.back().windows, "Scene: Snippets");
-    const ui_trace::Place* insert = ui_trace::Find(frames.back().items, "SnippetInsert");
-    ASSERT_NE(window, nullptr);
-    ASSERT_NE(insert, nullptr);
 
     // The second run inserts the snippet, lets the preview draw, and saves.
     int frame = 20;
-    std::string script = "10:syskey=w;" + ui_trace::RevealAndClick(*window, *insert, frame);
+    const std::string click = ui_trace::ClickSnippetInsert(trace, frame);
+    ASSERT_FALSE(click.empty()) << ReadFile(trace);
+    std::string script = "10:syskey=w;" + click;
     const int inserted = frame;
     script += ";" + std::to_string(frame + 10) + ":hold=0x11;" + std::to_string(frame + 11) + ":key=s;" +
               std::to_string(frame + 12) + ":release=0x11;" + std::to_string(frame + 20) + ":close";
-    environment["QUORVALIN_HEADLESS_SCRIPT"] = script;
-    run = RunProgram(program / "QuorvalinIIDE", {}, scratch, environment);
+    run = ide.Run(script);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const std::optional<SnippetFolder> first = ParseSnippetFolder(ReadFile(shipped / "Colour_and_Palette.json"), "");
     ASSERT_TRUE(first.has_value() && !first->snippets.empty());
     const std::string scene = ReadFile(program / "editor_assets" / "presets" / "scenes" / "hello_world.hlsl");
-    EXPECT_EQ(ReadFile(folder / "Snippet Demo" / "shaders" / "scenes" / "Hello_World.hlsl"),
+    EXPECT_EQ(ReadFile(ide.folder / "Snippet Demo" / "shaders" / "scenes" / "Hello_World.hlsl"),
               first->snippets[0].code + scene);
 
     // The preview's scene draw: the same shader until the insertion, another
