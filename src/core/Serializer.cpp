@@ -94,7 +94,11 @@ bool Serializer::LoadProject(const std::string& path, Project& project,
         }
         return true;
     } catch (const std::exception& e) {
-        std::cerr << "Serializer::LoadProject JSON error: " << e.what() << '\n';
+        const std::string message = std::string("Serializer::LoadProject JSON error: ") + e.what();
+        std::cerr << message << '\n';
+        if (messages) {
+            messages->push_back(message);
+        }
         return false;
     } catch (...) {
         return false;
@@ -140,18 +144,26 @@ std::string ParseFileReference(std::string_view code) {
 
 void ResolveAssetPaths(Project& project, const fs::path& projectFolder) {
     const fs::path root = ResolveWorkspaceRoot(projectFolder);
+    const auto resolve = [&](std::string& path, UnresolvedPath& unresolved) {
+        if (path.empty()) {
+            return;
+        }
+        std::string stored = path;
+        ResolvePathInPlace(path, projectFolder, root);
+        unresolved = Exists(PathFromUtf8(path)) ? UnresolvedPath{} : UnresolvedPath{std::move(stored), path};
+    };
     for (AudioClip& clip : project.audio) {
-        ResolvePathInPlace(clip.path, projectFolder, root);
+        resolve(clip.path, clip.unresolvedPath);
     }
     for (Scene& scene : project.scenes) {
-        ResolvePathInPlace(scene.precompiled, projectFolder, root);
+        resolve(scene.precompiled, scene.unresolvedPrecompiled);
         for (ChannelBinding& binding : scene.bindings) {
             if (binding.bindType == ChannelBindType::File) {
-                ResolvePathInPlace(binding.path, projectFolder, root);
+                resolve(binding.path, binding.unresolvedPath);
             }
         }
         for (PostFxPass& pass : scene.postfx) {
-            ResolvePathInPlace(pass.precompiled, projectFolder, root);
+            resolve(pass.precompiled, pass.unresolvedPrecompiled);
         }
     }
 }

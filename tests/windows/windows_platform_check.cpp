@@ -1,7 +1,8 @@
 // windows_platform_check.cpp: a check program for the Windows build that runs
 // the platform layer's Windows services for real (on Windows or under Wine),
 // where the Linux test suite only ever sees the POSIX stand-ins: temporary
-// folder, executable path, safe file replacement, the named mutex held across
+// folder, executable path, safe file replacement and the removal of its
+// left-over temporary files, the named mutex held across
 // two processes (the second started through the process service), the
 // environment, the local clock, and ntdll's LZNT1 decoder on the reference
 // stream and on SLZ1 entries written by our own encoder.
@@ -165,6 +166,19 @@ void CheckFileReplacing(const fs::path& scratch) {
     error.clear();
     const bool missing = !platform::WriteFileReplacing(scratch / "missing" / "file.txt", "bytes", &error);
     Report(missing && !error.empty(), "file replacing: a missing folder is refused with a reason");
+
+    // Temporary files a killed write left: removed once their process is gone
+    // (no process has the first id), kept while it runs.
+    const fs::path ended = platform::ReplacementTempFile(target, 4294967292ul, 7);
+    const fs::path running = platform::ReplacementTempFile(target, GetCurrentProcessId(), 7);
+    const bool made = platform::WriteFileReplacing(ended, "half", nullptr) &&
+                      platform::WriteFileReplacing(running, "half", nullptr);
+    const int removed = platform::RemoveLeftOverReplacementFiles(target);
+    const bool kept = ReadFileBytes(target, bytes) && bytes == "new, longer content";
+    Report(made && removed == 1 && !fs::exists(ended, ec) && fs::exists(running, ec) && kept,
+           "file replacing: a left-over temporary file of an ended process is removed, a running one's kept",
+           std::to_string(removed) + " removed");
+    fs::remove(running, ec);
 }
 
 void CheckNamedMutex() {
