@@ -52,7 +52,12 @@ std::optional<unsigned long> ProcessIdOfRest(std::basic_string_view<Char> rest) 
 fs::path ReplacementTempFile(const fs::path& target, unsigned long processId, unsigned number) {
     fs::path name = ".";
     name += target.filename();
-    name += "." + std::to_string(processId) + "." + std::to_string(number) + ".tmp";
+    std::string suffix = ".";
+    suffix += std::to_string(processId);
+    suffix += '.';
+    suffix += std::to_string(number);
+    suffix += ".tmp";
+    name += suffix;
     return target.parent_path() / name;
 }
 
