@@ -403,6 +403,39 @@ TEST_F(BuildCliEndToEnd, FailuresEndWithOneAndNothingOnStandardError) {
     EXPECT_FALSE(fs::exists(PathFromUtf8(output)));
 }
 
+TEST_F(BuildCliEndToEnd, AnOutputOverTheProjectOrInTheBuildsFoldersIsRefusedBeforeAnyStep) {
+    const fs::path pulse = temp / "pulse";
+    const std::string project = ReadFile(pulse / "project.json");
+    const std::string code = ReadFile(pulse / "shaders" / "scenes" / "Rings.hlsl");
+    const std::pair<fs::path, std::string> refused[] = {
+        {pulse / "project.json", "Error: Output would replace the project file: "},
+        {pulse / "project.quorvalin.user.json", "Error: Output would replace the project's user file: "},
+        {pulse / "shaders" / "scenes" / "Rings.hlsl", "Error: Output would replace a file of the project: "},
+        {pulse / "shaders" / ".." / "shaders" / "scenes" / "Rings.hlsl",
+         "Error: Output would replace a file of the project: "},
+        {PathFromUtf8(Root()) / "build_selfcontained_pack" / "project.json",
+         "Error: Output lies inside the build's own folders in the build root: "},
+    };
+    for (const auto& [output, message] : refused) {
+        SCOPED_TRACE(output.string());
+        const PlayerRun run = Cli({"--project", Pulse(), "--output", PathToUtf8(output)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(SplitLines(run.out).size(), 1u) << run.out;
+        EXPECT_EQ(run.out.rfind(message + PathToUtf8(output) + ". ", 0), 0u) << run.out;
+        EXPECT_FALSE(fs::exists(PathFromUtf8(Root())));  // not even the build root was readied
+    }
+    EXPECT_EQ(ReadFile(pulse / "project.json"), project);
+    EXPECT_EQ(ReadFile(pulse / "shaders" / "scenes" / "Rings.hlsl"), code);
+    EXPECT_FALSE(fs::exists(pulse / "project.quorvalin.user.json"));
+
+    // A new file in a folder of its own inside the project is built.
+    const fs::path inside = pulse / "bin" / "demo.exe";
+    Built(Cli({"--project", Pulse(), "--output", PathToUtf8(inside)}));
+    EXPECT_TRUE(AssetPack(inside).Detect());
+    EXPECT_EQ(ReadFile(pulse / "project.json"), project);
+}
+
 TEST_F(BuildCliEndToEnd, ASecondBuildMovesTheFirstRootAside) {
     const std::string output = PathToUtf8(temp / "out" / "demo.exe");
     Built(Cli({"--project", SmallProject(), "--output", output}));
