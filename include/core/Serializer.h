@@ -18,12 +18,14 @@ public:
     // Reads the project file at `path` (UTF-8) into `project`.
     //
     // Returns false without a message when the file cannot be opened, and
-    // false with one "Serializer::LoadProject JSON error: <text>" line on
-    // standard error when it does not parse or a required key is missing or
-    // mistyped; in both cases `project` is left as it was.
+    // false with one "Serializer::LoadProject JSON error: <text>" message
+    // when it does not parse or a required key is missing or mistyped; in
+    // both cases `project` is left as it was.
     // Code files that cannot be read do not fail the load: each is reported
-    // (standard error and `messages`, when given), its record keeps the code
-    // it had and is marked `codeUnread`.
+    // with a message, its record keeps the code it had and is marked
+    // `codeUnread`.
+    // Messages go to `messages` when the caller gives it (and then nothing is
+    // written to standard error), else one line each to standard error.
     static bool LoadProject(const std::string& path, Project& project,
                             std::vector<std::string>* messages = nullptr);
 

@@ -75,10 +75,13 @@ bool Export(const BuildOptions& options, const fs::path& stage, bool screensaver
         return false;
     }
 
+    // The build has logged what the load of this project says; nothing goes
+    // to standard error.
     Project project;
-    if (!Serializer::LoadProject(options.projectPath, project)) {
+    std::vector<std::string> messages;
+    if (!Serializer::LoadProject(options.projectPath, project, &messages)) {
         project = Project();
-        if (!Serializer::LoadProject(PathToUtf8(folder / "project.json"), project)) {
+        if (!Serializer::LoadProject(PathToUtf8(folder / "project.json"), project, &messages)) {
             error = "Failed to load project data for clean solution export.";
             return false;
         }

@@ -317,7 +317,12 @@ private:
         log_(kSeparatorLine);
         log_("[4/6] Prepare packed project data");
         Project project;
-        if (!Serializer::LoadProject(request_.projectPath, project)) {
+        std::vector<std::string> loadMessages;  // the log's, never standard error's
+        const bool loaded = Serializer::LoadProject(request_.projectPath, project, &loadMessages);
+        for (const std::string& message : loadMessages) {
+            log_(message);
+        }
+        if (!loaded) {
             return Fail("Failed to load project for packaging.");
         }
 

@@ -61,6 +61,16 @@ bool Exists(const fs::path& path) {
     return !ec && status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
 }
 
+// A message of the load: to the caller when it takes them, else a line on
+// standard error.
+void Report(const std::string& message, std::vector<std::string>* messages) {
+    if (messages) {
+        messages->push_back(message);
+    } else {
+        std::cerr << message << '\n';
+    }
+}
+
 std::string UnreadCodeMessage(const std::string& codePath, const std::string& owner) {
     return "Serializer::LoadProject: cannot read code file '" + codePath + "' of " + owner +
            "; its code is left as stored and the file will not be overwritten";
@@ -87,14 +97,11 @@ bool Serializer::LoadProject(const std::string& path, Project& project,
         const std::vector<std::string> unread = LoadCodeFiles(project, folder);
         ResolveAssetPaths(project, folder);
         for (const std::string& message : unread) {
-            std::cerr << message << '\n';
-            if (messages) {
-                messages->push_back(message);
-            }
+            Report(message, messages);
         }
         return true;
     } catch (const std::exception& e) {
-        std::cerr << "Serializer::LoadProject JSON error: " << e.what() << '\n';
+        Report(std::string("Serializer::LoadProject JSON error: ") + e.what(), messages);
         return false;
     } catch (...) {
         return false;

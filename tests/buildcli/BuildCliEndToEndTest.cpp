@@ -401,6 +401,25 @@ TEST_F(BuildCliEndToEnd, FailuresEndWithOneAndNothingOnStandardError) {
     EXPECT_TRUE(fs::exists(temp / "small" / "project.json"));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 4);  // app, pulse, small, scratch
     EXPECT_FALSE(fs::exists(PathFromUtf8(output)));
+
+    // The project reader's messages are log lines too: a file that does not
+    // parse, and (in a build that goes on) a code file that cannot be read.
+    WriteFile(temp / "broken" / "project.json", "{\"scenes\": [");
+    run = Cli({"--project", PathToUtf8(temp / "broken" / "project.json"), "--output", output});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> broken = SplitLines(run.out);
+    ASSERT_GE(broken.size(), 2u);
+    EXPECT_EQ(broken.back(), "Error: Failed to load project for packaging.");
+    EXPECT_EQ(broken[broken.size() - 2].rfind("Serializer::LoadProject JSON error: ", 0), 0u) << run.out;
+
+    fs::remove(temp / "pulse" / "shaders" / "scenes" / "Flash.hlsl");
+    run = Cli({"--project", Pulse(), "--output", output});
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Logged(SplitLines(run.out), "Serializer::LoadProject: cannot read code file "
+                                            "'shaders/scenes/Flash.hlsl' of scene 'Flash'; its code is left as "
+                                            "stored and the file will not be overwritten"))
+        << run.out;
 }
 
 TEST_F(BuildCliEndToEnd, AnOutputOverTheProjectOrInTheBuildsFoldersIsRefusedBeforeAnyStep) {

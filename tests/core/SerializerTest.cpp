@@ -53,7 +53,8 @@ TEST(SerializerLoad, MissingFileFailsSilentlyAndLeavesProject) {
     EXPECT_EQ(project.demoTitle, "keep");
 }
 
-TEST(SerializerLoad, BadJsonReportsOneLineAndLeavesProject) {
+// One message: a line on standard error, or to the caller that takes it.
+TEST(SerializerLoad, BadJsonReportsOneMessageAndLeavesProject) {
     TempFolder dir;
     Project project;
     project.demoTitle = "keep";
@@ -63,6 +64,13 @@ TEST(SerializerLoad, BadJsonReportsOneLineAndLeavesProject) {
         EXPECT_FALSE(ok) << text;
         EXPECT_EQ(err.rfind("Serializer::LoadProject JSON error: ", 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(project.demoTitle, "keep");
+
+        std::vector<std::string> messages;
+        const auto [okTaken, errTaken] = LoadCapturing(dir / "project.json", project, &messages);
+        EXPECT_FALSE(okTaken);
+        EXPECT_EQ(errTaken, "");
+        EXPECT_EQ(messages, std::vector<std::string>{err.substr(0, err.size() - 1)});
         EXPECT_EQ(project.demoTitle, "keep");
     }
 }
@@ -121,8 +129,8 @@ TEST(SerializerLoad, FileReferencesAndCodePaths) {
             EXPECT_EQ(messages[0], "Serializer::LoadProject: cannot read code file '" + c.codePath +
                                        "' of scene 's'; its code is left as stored and the file "
                                        "will not be overwritten");
-            EXPECT_EQ(err, messages[0] + "\n");
         }
+        EXPECT_EQ(err, "");  // the caller took the messages
     }
 }
 
