@@ -584,9 +584,16 @@ private:
             return Fail("Failed to create packaged output directory: " + PathToUtf8(packagedFolder));
         }
         std::string error;
-        if (!CopyDirectoryTree(player_, packagedFolder / player_.filename(), error) ||
-            !CopyDirectoryTree(stage_ / "project.json", packagedFolder / "project.json", error) ||
-            !CopyDirectoryTree(stage_ / "assets", packagedFolder / "assets", error)) {
+        if (profile_.micro) {
+            // The micro player reads nothing but its pack (the staged files
+            // beside it would only count twice against the budget): the zip
+            // holds the player with its pack, as a budgeted .exe ships it.
+            if (!PackPlayer(PathToUtf8(packagedFolder / player_.filename()))) {
+                return false;
+            }
+        } else if (!CopyDirectoryTree(player_, packagedFolder / player_.filename(), error) ||
+                   !CopyDirectoryTree(stage_ / "project.json", packagedFolder / "project.json", error) ||
+                   !CopyDirectoryTree(stage_ / "assets", packagedFolder / "assets", error)) {
             return Fail(error);
         }
         ZipTools tools;
