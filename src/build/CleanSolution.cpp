@@ -163,9 +163,9 @@ std::string CleanSolutionReadme(bool screensaverWrapper, bool micro, bool useCri
     if (useCrinkler) {
         text += " -DQUORVALIN_USE_CRINKLER=ON";
     }
-    if (staticRuntime) {
-        text += " -DQUORVALIN_STATIC_RUNTIME=ON";
-    }
+    // Stated either way: the player's project links the runtime statically
+    // unless told otherwise, and a micro build does not.
+    text += staticRuntime ? " -DQUORVALIN_STATIC_RUNTIME=ON" : " -DQUORVALIN_STATIC_RUNTIME=OFF";
     text += " -DQUORVALIN_RUNTIME_IMGUI=OFF\n\nThen build:\n";
     const char* target = screensaverWrapper ? "QuorvalinScreenSaver" : micro ? "QuorvalinMicroPlayer" : "QuorvalinPlayer";
     text += std::string("  cmake --build build --clean-first --target ") + target + " --config Release\n";

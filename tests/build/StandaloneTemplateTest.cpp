@@ -1,6 +1,7 @@
 // The real standalone template configures from both trees the pipeline
 // hands it: the isolated sdk_source staged from this repository, and an
-// exported clean solution, each with a cache file the pipeline wrote.
+// exported clean solution, each with a cache file the pipeline wrote; the
+// solution also with its README's command.
 #include "build/BuildConfigCache.h"
 #include "build/CMakeBuild.h"
 #include "build/CleanSolution.h"
@@ -87,6 +88,31 @@ TEST(StandaloneTemplate, ConfiguresFromAnExportedSolution) {
     std::string log;
     ASSERT_TRUE(Configure(solution, temp / "solution_build", options, temp.path(), log)) << log;
     EXPECT_NE(log.find("Quorvalin player options: runtime OFF, micro ON"), std::string::npos) << log;
+
+    // The README's configure command, run as a user runs it (only the
+    // folders named), gives the player the options the build's cache gave it.
+    const std::string readme = testing_support::ReadFile(solution / "README_SOLUTION.txt");
+    const std::string command = "  cmake -S . -B build";
+    const std::size_t start = readme.find(command);
+    ASSERT_NE(start, std::string::npos) << readme;
+    const std::size_t end = readme.find('\n', start);
+    const std::string rest = readme.substr(start + command.size(), end - start - command.size());
+    const ScriptDialect sh = ScriptDialect::PosixShell;
+    CommandHost host = HostCommandHost();
+    host.tempFolder = temp.path();
+    std::string readmeLog;
+    ASSERT_TRUE(RunCommand(host,
+                           QuoteScriptPath(sh, QUORVALIN_CMAKE_COMMAND) + " -S " +
+                               QuoteScriptPath(sh, PathToUtf8(solution)) + " -B " +
+                               QuoteScriptPath(sh, PathToUtf8(temp / "readme_build")) + rest,
+                           [&readmeLog](const std::string& text) { readmeLog += text; }))
+        << readmeLog;
+    auto optionsLine = [](const std::string& text) {
+        const std::size_t at = text.find("Quorvalin player options: ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_NE(optionsLine(log), "");
+    EXPECT_EQ(optionsLine(readmeLog), optionsLine(log));
 }
 
 }  // namespace
