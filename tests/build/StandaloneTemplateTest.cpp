@@ -58,12 +58,13 @@ TEST(StandaloneTemplate, ConfiguresFromAStagedSdkSource) {
     EXPECT_NE(cache.find("QUORVALIN_STATIC_RUNTIME:BOOL=ON"), std::string::npos);
     // The IDE and the build tool are not part of the standalone project.
     EXPECT_EQ(cache.find("quorvalin_build_BINARY_DIR"), std::string::npos);
-    // The player links without Dear ImGui and finds its libraries beside
-    // itself, so it still runs once the build root is moved aside.
+    // The player links without Dear ImGui and without the shader compiler
+    // (loaded from its folder only to compile) and no library of the build
+    // folder, so it still runs alone once the build root is moved aside.
     const std::string link =
         testing_support::ReadFile(temp / "root/build/src/app/runtime/CMakeFiles/QuorvalinPlayer.dir/link.txt");
     ASSERT_FALSE(link.empty());
-    EXPECT_NE(link.find("$ORIGIN"), std::string::npos) << link;
+    EXPECT_EQ(link.find("dxcompiler"), std::string::npos) << link;
     EXPECT_EQ(link.find(PathToUtf8(temp / "root/build/bin")), std::string::npos) << link;
     EXPECT_EQ(link.find("imgui"), std::string::npos) << link;
     EXPECT_NE(link.find("-o ../../../bin/QuorvalinPlayer.exe"), std::string::npos) << link;
