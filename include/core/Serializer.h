@@ -24,10 +24,11 @@ public:
     // Code files that cannot be read do not fail the load: each is reported
     // with a message, its record keeps the code it had and is marked
     // `codeUnread`.
-    // Messages go to `messages` when the caller gives it (and then nothing is
-    // written to standard error), else one line each to standard error.
+    // Each message goes to `messages` when given, and as one line to standard
+    // error unless `echoToStandardError` is false (for a caller whose log is
+    // its only output, such as the build tool).
     static bool LoadProject(const std::string& path, Project& project,
-                            std::vector<std::string>* messages = nullptr);
+                            std::vector<std::string>* messages = nullptr, bool echoToStandardError = true);
 
     // Writes `project` to `path` (UTF-8): indent 4, keys in byte order, CR LF
     // line ends, no line end after the closing brace. The file is replaced

@@ -79,9 +79,9 @@ bool Export(const BuildOptions& options, const fs::path& stage, bool screensaver
     // to standard error.
     Project project;
     std::vector<std::string> messages;
-    if (!Serializer::LoadProject(options.projectPath, project, &messages)) {
+    if (!Serializer::LoadProject(options.projectPath, project, &messages, false)) {
         project = Project();
-        if (!Serializer::LoadProject(PathToUtf8(folder / "project.json"), project, &messages)) {
+        if (!Serializer::LoadProject(PathToUtf8(folder / "project.json"), project, &messages, false)) {
             error = "Failed to load project data for clean solution export.";
             return false;
         }

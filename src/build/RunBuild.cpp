@@ -318,7 +318,7 @@ private:
         log_("[4/6] Prepare packed project data");
         Project project;
         std::vector<std::string> loadMessages;  // the log's, never standard error's
-        const bool loaded = Serializer::LoadProject(request_.projectPath, project, &loadMessages);
+        const bool loaded = Serializer::LoadProject(request_.projectPath, project, &loadMessages, false);
         for (const std::string& message : loadMessages) {
             log_(message);
         }

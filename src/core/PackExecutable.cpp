@@ -165,7 +165,7 @@ bool PackExecutable(const std::string& runtimeExePath, const std::string& output
     if (withProject) {
         Project loaded;
         std::vector<std::string> messages;  // the caller hears of a failure through `error` only
-        if (!Serializer::LoadProject(projectPath, loaded, &messages) || !ReadFileBytes(projectFile, text) ||
+        if (!Serializer::LoadProject(projectPath, loaded, &messages, false) || !ReadFileBytes(projectFile, text) ||
             !ParseStoredProject(text, stored)) {
             return Fail(error, "cannot load the project '" + projectPath + "'" +
                                    (messages.empty() ? std::string() : ": " + messages.back()));

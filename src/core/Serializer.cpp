@@ -61,12 +61,13 @@ bool Exists(const fs::path& path) {
     return !ec && status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
 }
 
-// A message of the load: to the caller when it takes them, else a line on
-// standard error.
-void Report(const std::string& message, std::vector<std::string>* messages) {
+// A message of the load: to the caller when it takes them, and a line on
+// standard error unless the caller said no.
+void Report(const std::string& message, std::vector<std::string>* messages, bool echo) {
     if (messages) {
         messages->push_back(message);
-    } else {
+    }
+    if (echo) {
         std::cerr << message << '\n';
     }
 }
@@ -80,8 +81,8 @@ std::string UnreadCodeMessage(const std::string& codePath, const std::string& ow
 
 // [SECTION] Loading -----------------------------------------------------------------
 
-bool Serializer::LoadProject(const std::string& path, Project& project,
-                             std::vector<std::string>* messages) {
+bool Serializer::LoadProject(const std::string& path, Project& project, std::vector<std::string>* messages,
+                             bool echoToStandardError) {
     try {
         const fs::path file = PathFromUtf8(path);
         std::ifstream stream(file, std::ios::binary);
@@ -97,11 +98,11 @@ bool Serializer::LoadProject(const std::string& path, Project& project,
         const std::vector<std::string> unread = LoadCodeFiles(project, folder);
         ResolveAssetPaths(project, folder);
         for (const std::string& message : unread) {
-            Report(message, messages);
+            Report(message, messages, echoToStandardError);
         }
         return true;
     } catch (const std::exception& e) {
-        Report(std::string("Serializer::LoadProject JSON error: ") + e.what(), messages);
+        Report(std::string("Serializer::LoadProject JSON error: ") + e.what(), messages, echoToStandardError);
         return false;
     } catch (...) {
         return false;

@@ -29,9 +29,9 @@ std::string SceneWithCode(const std::string& code) {
 
 // Loads `file`, returning the load's result and what it wrote to standard error.
 std::pair<bool, std::string> LoadCapturing(const fs::path& file, Project& project,
-                                           std::vector<std::string>* messages = nullptr) {
+                                           std::vector<std::string>* messages = nullptr, bool echo = true) {
     testing::internal::CaptureStderr();
-    const bool ok = Serializer::LoadProject(PathToUtf8(file), project, messages);
+    const bool ok = Serializer::LoadProject(PathToUtf8(file), project, messages, echo);
     return {ok, testing::internal::GetCapturedStderr()};
 }
 
@@ -53,7 +53,8 @@ TEST(SerializerLoad, MissingFileFailsSilentlyAndLeavesProject) {
     EXPECT_EQ(project.demoTitle, "keep");
 }
 
-// One message: a line on standard error, or to the caller that takes it.
+// One message: a line on standard error, and to the caller that takes it;
+// a caller may keep standard error quiet.
 TEST(SerializerLoad, BadJsonReportsOneMessageAndLeavesProject) {
     TempFolder dir;
     Project project;
@@ -69,8 +70,14 @@ TEST(SerializerLoad, BadJsonReportsOneMessageAndLeavesProject) {
         std::vector<std::string> messages;
         const auto [okTaken, errTaken] = LoadCapturing(dir / "project.json", project, &messages);
         EXPECT_FALSE(okTaken);
-        EXPECT_EQ(errTaken, "");
+        EXPECT_EQ(errTaken, err);
         EXPECT_EQ(messages, std::vector<std::string>{err.substr(0, err.size() - 1)});
+
+        std::vector<std::string> quiet;
+        const auto [okQuiet, errQuiet] = LoadCapturing(dir / "project.json", project, &quiet, false);
+        EXPECT_FALSE(okQuiet);
+        EXPECT_EQ(errQuiet, "");
+        EXPECT_EQ(quiet, messages);
         EXPECT_EQ(project.demoTitle, "keep");
     }
 }
@@ -129,8 +136,8 @@ TEST(SerializerLoad, FileReferencesAndCodePaths) {
             EXPECT_EQ(messages[0], "Serializer::LoadProject: cannot read code file '" + c.codePath +
                                        "' of scene 's'; its code is left as stored and the file "
                                        "will not be overwritten");
+            EXPECT_EQ(err, messages[0] + "\n");
         }
-        EXPECT_EQ(err, "");  // the caller took the messages
     }
 }
 
