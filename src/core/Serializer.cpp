@@ -61,6 +61,17 @@ bool Exists(const fs::path& path) {
     return !ec && status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
 }
 
+// A message of the load: to the caller when it takes them, and a line on
+// standard error unless the caller said no.
+void Report(const std::string& message, std::vector<std::string>* messages, bool echo) {
+    if (messages) {
+        messages->push_back(message);
+    }
+    if (echo) {
+        std::cerr << message << '\n';
+    }
+}
+
 std::string UnreadCodeMessage(const std::string& codePath, const std::string& owner) {
     return "Serializer::LoadProject: cannot read code file '" + codePath + "' of " + owner +
            "; its code is left as stored and the file will not be overwritten";
@@ -70,8 +81,8 @@ std::string UnreadCodeMessage(const std::string& codePath, const std::string& ow
 
 // [SECTION] Loading -----------------------------------------------------------------
 
-bool Serializer::LoadProject(const std::string& path, Project& project,
-                             std::vector<std::string>* messages) {
+bool Serializer::LoadProject(const std::string& path, Project& project, std::vector<std::string>* messages,
+                             bool echoToStandardError) {
     try {
         const fs::path file = PathFromUtf8(path);
         std::ifstream stream(file, std::ios::binary);
@@ -87,18 +98,11 @@ bool Serializer::LoadProject(const std::string& path, Project& project,
         const std::vector<std::string> unread = LoadCodeFiles(project, folder);
         ResolveAssetPaths(project, folder);
         for (const std::string& message : unread) {
-            std::cerr << message << '\n';
-            if (messages) {
-                messages->push_back(message);
-            }
+            Report(message, messages, echoToStandardError);
         }
         return true;
     } catch (const std::exception& e) {
-        const std::string message = std::string("Serializer::LoadProject JSON error: ") + e.what();
-        std::cerr << message << '\n';
-        if (messages) {
-            messages->push_back(message);
-        }
+        Report(std::string("Serializer::LoadProject JSON error: ") + e.what(), messages, echoToStandardError);
         return false;
     } catch (...) {
         return false;
