@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 std::map<std::string, double> RunProbe(const fs::path& scratch, std::string& error) {
     platform::ProcessStart start;
     start.program = QUORVALIN_IDE_START_PROBE;
-    start.arguments = {scratch.string(), QUORVALIN_EXAMPLE_PROJECT};
+    start.arguments = {scratch.string(), QUORVALIN_EXAMPLE_DIR "/project.json"};
     start.captureOutput = true;
     std::unique_ptr<platform::ChildProcess> child = platform::StartProcess(start, &error);
     if (!child) {
