@@ -1,8 +1,9 @@
 // The Linux compiler stand-in's own cost: one warm compile of a typical
 // pixel shader in this process (glslang called directly) beside the same
 // compile in a kept worker process, the way both entry points of the
-// library compile. The first compile in a process, which also starts the
-// worker, is SceneCompileFirstInProcess.
+// library compile. The first compile in a process, which waits for the
+// worker the library started and its set-up, is SceneCompileFirstInProcess;
+// the first compile after the IDE's start is BM_IdeFirstSceneCompile.
 #include "ChildCompile.h"
 #include "HlslCompiler.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/FileBytes.h"
 #include "core/PathText.h"
-#include "core/ProjectJson.h"
+#include "core/ProjectText.h"
 #include "core/Serializer.h"
 #include "core/Slz1.h"
 #include "platform/FileSystem.h"
@@ -27,9 +27,7 @@ bool Fail(std::string* error, const std::string& text) {
 bool ParseStoredProject(const std::string& text, Project& project) {
     try {
         std::istringstream stream(text);
-        nlohmann::json document;
-        stream >> document;  // the first JSON value, as the project loader reads it
-        project = document.get<Project>();
+        project = ReadProjectJson(stream);  // the first JSON value, as the project loader reads it
         return true;
     } catch (const std::exception&) {
         return false;

@@ -4,56 +4,18 @@
 
 #include "core/FileBytes.h"
 #include "core/PathText.h"
-#include "core/ProjectJson.h"
+#include "core/ProjectText.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 
-#include <cmath>
 #include <fstream>
 #include <iostream>
-#include <optional>
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace {
 
 constexpr std::string_view kFileReferencePrefix = "@file:";
-
-// JSON pointer of the first number in `value` that is infinite or NaN. Such a
-// number would be written as null, which no reader accepts.
-std::optional<std::string> FindNonFiniteNumber(const json& value, const std::string& pointer) {
-    if (value.is_number_float()) {
-        if (!std::isfinite(value.get<double>())) {
-            return pointer;
-        }
-    } else if (value.is_object()) {
-        for (const auto& [key, member] : value.items()) {
-            if (auto found = FindNonFiniteNumber(member, pointer + "/" + key)) {
-                return found;
-            }
-        }
-    } else if (value.is_array()) {
-        for (size_t i = 0; i < value.size(); ++i) {
-            if (auto found = FindNonFiniteNumber(value[i], pointer + "/" + std::to_string(i))) {
-                return found;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
 
 bool Exists(const fs::path& path) {
     std::error_code ec;
@@ -89,9 +51,7 @@ bool Serializer::LoadProject(const std::string& path, Project& project, std::vec
         if (!stream) {
             return false;
         }
-        json document;
-        stream >> document;  // the first JSON value; what follows is not examined
-        Project loaded = document.get<Project>();
+        Project loaded = ReadProjectJson(stream);  // the first JSON value; what follows is not examined
         project = std::move(loaded);
 
         const fs::path folder = file.parent_path();
@@ -215,22 +175,7 @@ fs::path ResolveWorkspaceRoot(const fs::path& projectFolder) {
 // [SECTION] Saving -------------------------------------------------------------------
 
 bool Serializer::ProjectToText(const Project& project, std::string& text, std::string* error) {
-    try {
-        const json document = project;
-        if (auto where = FindNonFiniteNumber(document, "")) {
-            if (error) {
-                *error = "the number at " + *where + " is not finite (infinite or NaN) and cannot be saved";
-            }
-            return false;
-        }
-        text = WithCrLf(document.dump(4, ' ', false, json::error_handler_t::strict));
-        return true;
-    } catch (const json::exception& e) {
-        if (error) {
-            *error = e.what();
-        }
-        return false;
-    }
+    return WriteProjectJson(project, text, error);
 }
 
 bool Serializer::SaveProject(const Project& project, const std::string& path, std::string* error) {

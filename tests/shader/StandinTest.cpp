@@ -5,9 +5,11 @@
 #include "HlslCompiler.h"
 
 #include "ShaderTestSupport.h"
+#include "WorkerProcesses.h"
 #include "core/PathText.h"
 #include "platform/D3DCompilerApi.h"
 #include "shader/DxcContext.h"
+#include "support/ProgramProcess.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -247,12 +249,17 @@ TEST(StandinChildCompile, AStalledOrMissingWorkerIsACompileError) {
     standin::CompileRequest request;
     request.source = "float4 main() : SV_Target { return 1; }";
     request.entry = "main";
-    const standin::CompileOutput stalled =
-        standin::CompileHlslInChild(request, QUORVALIN_STALLED_WORKER, std::chrono::milliseconds(200));
-    EXPECT_FALSE(stalled.success);
-    EXPECT_TRUE(stalled.bytecode.empty());
-    ASSERT_EQ(stalled.messages.size(), 1u);
-    EXPECT_EQ(stalled.messages[0], (Message{Severity::Error, "", 0, 0, std::string(standin::kCompilerStopped)}));
+    // The second compile gets the worker started in place of the first one
+    // killed, and the time limit stops it as well.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const standin::CompileOutput stalled =
+            standin::CompileHlslInChild(request, QUORVALIN_STALLED_WORKER, std::chrono::milliseconds(200));
+        EXPECT_FALSE(stalled.success);
+        EXPECT_TRUE(stalled.bytecode.empty());
+        ASSERT_EQ(stalled.messages.size(), 1u);
+        EXPECT_EQ(stalled.messages[0],
+                  (Message{Severity::Error, "", 0, 0, std::string(standin::kCompilerStopped)}));
+    }
 
     const standin::CompileOutput missing =
         standin::CompileHlslInChild(request, "/nonexistent/dxcompiler_worker", std::chrono::milliseconds(5000));
@@ -262,6 +269,60 @@ TEST(StandinChildCompile, AStalledOrMissingWorkerIsACompileError) {
 
     // The worker beside this program, for comparison, answers.
     EXPECT_TRUE(standin::CompileHlslInChild(request).success);
+}
+
+// [SECTION] Workers started ahead
+
+// The worker is running before the first compile is asked for, that compile
+// takes it rather than starting another, and a worker the compiler crashed
+// is replaced at once by one that serves the next compile.
+TEST(StandinWorkerStart, TheFirstCompileFindsItsWorkerRunningAndAKilledOneIsReplaced) {
+    testing_support::TempFolder folder;
+    // A program path of its own, so that no worker of an earlier test counts.
+    const std::filesystem::path program = folder.path() / "dxcompiler_worker";
+    std::filesystem::create_symlink(standin::WorkerBesideLibrary(), program);
+    const auto workers = [&] { return worker_testing::Workers(getpid(), program.string()); };
+    ASSERT_TRUE(workers().empty());
+
+    standin::StartWorkerAhead(program.string());
+    std::vector<pid_t> ahead;
+    ASSERT_TRUE(worker_testing::WaitUntil([&] { return !(ahead = workers()).empty(); }));
+    standin::StartWorkerAhead(program.string());  // one is waiting already
+
+    standin::CompileRequest request;
+    request.source = "float4 main() : SV_Target { return 1; }";
+    request.entry = "main";
+    EXPECT_TRUE(standin::CompileHlslInChild(request, program.string(), standin::kCompileTimeLimit).success);
+    EXPECT_EQ(workers(), ahead);
+    ASSERT_EQ(ahead.size(), 1u);
+
+    standin::CompileRequest crashing = request;
+    crashing.source = "float4 main(float4){";
+    const standin::CompileOutput crashed =
+        standin::CompileHlslInChild(crashing, program.string(), standin::kCompileTimeLimit);
+    ASSERT_EQ(crashed.messages.size(), 1u);
+    EXPECT_EQ(crashed.messages[0].text, standin::kCompilerStopped);
+    std::vector<pid_t> replacement;
+    ASSERT_TRUE(worker_testing::WaitUntil([&] {
+        replacement = workers();
+        return replacement.size() == 1 && replacement != ahead;
+    }));
+    EXPECT_TRUE(standin::CompileHlslInChild(request, program.string(), standin::kCompileTimeLimit).success);
+    EXPECT_EQ(workers(), replacement);
+}
+
+// A program that loads the library and never compiles ends at once, and the
+// worker started for it ends after it.
+TEST(StandinWorkerStart, AProgramThatNeverCompilesLeavesNoWorkerBehind) {
+    testing_support::TempFolder folder;
+    const process_testing::ProgramRun run =
+        process_testing::RunProgram(QUORVALIN_LOAD_COMPILER_AND_EXIT, {}, folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::istringstream words(run.out);
+    std::string word;
+    pid_t worker = 0;
+    ASSERT_TRUE(words >> word >> worker) << run.out;
+    EXPECT_TRUE(worker_testing::WaitUntil([&] { return !worker_testing::Running(worker); })) << worker;
 }
 
 // Compiles from several threads at once, crashing ones among them, each get

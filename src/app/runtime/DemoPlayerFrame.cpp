@@ -23,7 +23,6 @@ namespace {
 
 constexpr float kLoadingColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kFailureColor[4] = {0.45f, 0.05f, 0.05f, 1.0f};
-constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 constexpr UINT kSceneHeapSize = 256;
 constexpr int kChannelCount = 8;

@@ -22,7 +22,7 @@ constexpr float kTitleBarGap = 18.0f;  // between the frame rate and the check b
 const ImVec2 kOverlayPosition(10.0f, 10.0f);
 constexpr float kOverlayOpacity = 0.5f;
 const ImVec4 kTransitionColor(0.4f, 1.0f, 0.4f, 1.0f);
-const ImVec4 kLoadingColor(1.0f, 1.0f, 0.0f, 1.0f);
+const ImVec4 kLoadingTextColor(1.0f, 1.0f, 0.0f, 1.0f);
 
 constexpr ImGuiWindowFlags kTitleBarFlags =
     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
@@ -118,7 +118,7 @@ void DemoPlayer::BuildDebugOverlay() {
             }
         } else {
             ImGui::Separator();
-            ImGui::TextColored(kLoadingColor, "Loading Stage: %d", loadStage);
+            ImGui::TextColored(kLoadingTextColor, "Loading Stage: %d", loadStage);
         }
     }
     ImGui::End();

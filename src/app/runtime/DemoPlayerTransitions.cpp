@@ -21,7 +21,6 @@ using namespace player_gpu;
 namespace {
 
 constexpr UINT kTransitionHeapSize = 8;
-constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 std::string AsciiLower(std::string_view text) {
     std::string lower(text);

@@ -33,7 +33,6 @@ namespace {
 constexpr int kWindowedWidth = 1280;
 constexpr int kWindowedHeight = 720;
 constexpr const char* kWindowClass = "QuorvalinPlayerWindow";
-constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 // The error line of each GpuDevice::ErrorCode; other codes are "device init failed".
 constexpr std::array<RuntimeError::Entry, 4> kDeviceErrors = {
@@ -241,7 +240,7 @@ bool PresentBlackFrame(CommandContext* context, SwapChain* swapChain) {
     const D3D12_RESOURCE_BARRIER toTarget =
         player_gpu::TransitionBarrier(backBuffer, D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
     list->ResourceBarrier(1, &toTarget);
-    list->ClearRenderTargetView(rtv, kBlack, 0, nullptr);
+    list->ClearRenderTargetView(rtv, player_gpu::kBlack, 0, nullptr);
     list->OMSetRenderTargets(1, &rtv, FALSE, nullptr);
     const D3D12_RESOURCE_BARRIER toPresent =
         player_gpu::TransitionBarrier(backBuffer, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
@@ -295,7 +294,7 @@ void RunFrame(PlayerAppState& app, double dt) {
         const D3D12_RESOURCE_BARRIER toTarget =
             player_gpu::TransitionBarrier(backBuffer, D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
         list->ResourceBarrier(1, &toTarget);
-        list->ClearRenderTargetView(rtv, kBlack, 0, nullptr);
+        list->ClearRenderTargetView(rtv, player_gpu::kBlack, 0, nullptr);
         list->OMSetRenderTargets(1, &rtv, FALSE, nullptr);
     }
     app.player->Render(list, backBuffer, rtv);

@@ -23,6 +23,9 @@ using picture_gpu::Transition;
 using picture_gpu::TransitionBarrier;
 using picture_gpu::WritePictureView;
 
+// The clear colour of back buffers and targets before anything is drawn.
+inline constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
 // True for a success; otherwise writes "DemoPlayer: <call> failed (0x........)".
 bool Succeeded(HRESULT result, const char* call);
 

@@ -1,12 +1,11 @@
 // ProjectFromText.cpp: a Project from packed project.json text.
 #include "runtime/ProjectFromText.h"
 
-#include "core/ProjectJson.h"
+#include "core/ProjectText.h"
 
 bool LoadProjectFromJsonText(std::string_view text, Project& project) {
     try {
-        const nlohmann::json document = nlohmann::json::parse(text.begin(), text.end());
-        Project loaded = document.get<Project>();
+        Project loaded = ProjectFromJsonText(text);
         project = std::move(loaded);
         return true;
     } catch (...) {

@@ -20,9 +20,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <system_error>
+#include <thread>
 
 namespace standin {
 
@@ -334,14 +338,17 @@ private:
     int socket_ = -1;
 };
 
-// Workers that finished a compile, kept for the next one: a worker pays for
-// starting and for the compiler's first-use set-up once, not per compile.
+// Workers that finished a compile, kept for the next one, and workers
+// started ahead of a compile: a worker pays for starting and for the
+// compiler's first-use set-up once, not per compile.
 class WorkerPool {
 public:
     // An idle worker of `program`, or a new one; null when none can start.
     std::unique_ptr<Child> Take(const std::string& program) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::unique_lock<std::mutex> lock(mutex_);
+            // A worker being started ahead is further on than a new one.
+            startsChanged_.wait(lock, [&] { return starting_.count(program) == 0; });
             for (auto it = idle_.begin(); it != idle_.end();) {
                 if ((*it)->program() != program) {
                     ++it;
@@ -361,17 +368,66 @@ public:
         return child;
     }
 
-    // Keeps a worker whose compile went through; beyond kMaxIdle it ends.
+    // Starts a worker of `program` on a thread of its own unless one is idle
+    // or starting (a worker still setting itself up counts: it reads the
+    // request once ready).
+    void StartAhead(const std::string& program) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (program.empty() || starting_.count(program) != 0) {
+                return;
+            }
+            for (auto it = idle_.begin(); it != idle_.end();) {
+                if ((*it)->program() != program) {
+                    ++it;
+                } else if ((*it)->Idle()) {
+                    return;
+                } else {
+                    it = idle_.erase(it);  // gone away while idle
+                }
+            }
+            starting_.insert(program);
+        }
+        try {
+            // posix_spawn returns once the child has begun its program, which
+            // on a busy machine takes milliseconds the caller need not wait.
+            std::thread([this, program] {
+                auto child = std::make_unique<Child>();
+                const bool started = child->Start(program);
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (started) {
+                    idle_.push_back(std::move(child));
+                }
+                Started(program);
+            }).detach();
+        } catch (const std::system_error&) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Started(program);  // no thread: the next compile starts its worker
+        }
+    }
+
+    // Keeps a worker whose compile went through; beyond kMaxIdle of its
+    // program it ends.
     void Give(std::unique_ptr<Child> child) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (idle_.size() < kMaxIdle) {
+        const auto same = [&](const std::unique_ptr<Child>& idle) { return idle->program() == child->program(); };
+        if (std::count_if(idle_.begin(), idle_.end(), same) < static_cast<std::ptrdiff_t>(kMaxIdle)) {
             idle_.push_back(std::move(child));
         }
     }
 
 private:
     static constexpr std::size_t kMaxIdle = 4;
+
+    // With mutex_ held.
+    void Started(const std::string& program) {
+        starting_.erase(program);
+        startsChanged_.notify_all();
+    }
+
     std::mutex mutex_;
+    std::condition_variable startsChanged_;
+    std::set<std::string> starting_;
     std::vector<std::unique_ptr<Child>> idle_;
 };
 
@@ -458,9 +514,25 @@ std::string WorkerBesideLibrary() {
     return self.substr(0, self.rfind('/') + 1) + std::string(kWorkerName);
 }
 
-CompileOutput CompileHlslInChild(const CompileRequest& request) {
+namespace {
+
+const std::string& LibraryWorker() {
     static const std::string worker = WorkerBesideLibrary();
-    return CompileHlslInChild(request, worker, kCompileTimeLimit);
+    return worker;
+}
+
+}  // namespace
+
+void StartWorkerAhead() {
+    StartWorkerAhead(LibraryWorker());
+}
+
+void StartWorkerAhead(const std::string& workerPath) {
+    Pool().StartAhead(workerPath);
+}
+
+CompileOutput CompileHlslInChild(const CompileRequest& request) {
+    return CompileHlslInChild(request, LibraryWorker(), kCompileTimeLimit);
 }
 
 CompileOutput CompileHlslInChild(const CompileRequest& request, const std::string& workerPath,
@@ -474,7 +546,9 @@ CompileOutput CompileHlslInChild(const CompileRequest& request, const std::strin
     }
     std::optional<CompileOutput> output = Run(*child, request, Clock::now() + timeLimit);
     if (!output) {
-        return Failed(std::string(kCompilerStopped));  // `child` is killed on the way out
+        child.reset();  // killed
+        Pool().StartAhead(workerPath);  // so that the next compile finds one set up
+        return Failed(std::string(kCompilerStopped));
     }
     Pool().Give(std::move(child));
     return std::move(*output);
@@ -538,6 +612,7 @@ bool ServeOne(int socket) {
 }  // namespace
 
 int ServeCompile(int socket) {
+    WarmUpCompiler();
     while (ServeOne(socket)) {
     }
     return 0;

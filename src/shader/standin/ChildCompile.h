@@ -8,9 +8,10 @@
 // caller's loader, and reads back the bytecode and messages. A worker that
 // dies, hangs past the time limit or answers out of form gives a failed
 // compile with the error kCompilerStopped and is killed. A worker whose
-// compile went through is kept for the next compile (a few at most), so
-// that only the first compile pays for starting it and for the compiler's
-// set-up; when the program ends, its idle workers end too.
+// compile went through is kept for the next compile (a few at most). One
+// worker is started ahead, when the library is initialised, and another in
+// place of each one killed, so that no compile waits for a worker to start
+// and set its compiler up; when the program ends, its idle workers end too.
 #pragma once
 
 #include "HlslCompiler.h"
@@ -34,6 +35,14 @@ inline constexpr int kWorkerSocket = 3;
 // The worker beside the library (or program) this code is part of.
 std::string WorkerBesideLibrary();
 
+// Starts a worker for the next compile unless one is idle already, and
+// returns without waiting for it: the worker sets its compiler up while the
+// caller goes on. Without a path, the worker beside the library. A worker
+// that cannot start is left to the compile that would use it, which reports
+// it. Thread safety: any thread.
+void StartWorkerAhead();
+void StartWorkerAhead(const std::string& workerPath);
+
 // Compiles `request` in a child running the worker beside the library, within
 // kCompileTimeLimit. Thread safety: any thread, several at once (a worker
 // serves one compile at a time).
@@ -43,9 +52,10 @@ CompileOutput CompileHlslInChild(const CompileRequest& request);
 CompileOutput CompileHlslInChild(const CompileRequest& request, const std::string& workerPath,
                                  std::chrono::milliseconds timeLimit);
 
-// The worker's side: reads requests from `socket`, compiles each in this
-// process and writes the result back, until the parent closes the socket.
-// Returns the worker's exit code.
+// The worker's side: sets the compiler up (WarmUpCompiler), then reads
+// requests from `socket`, compiles each in this process and writes the
+// result back, until the parent closes the socket. Returns the worker's exit
+// code.
 int ServeCompile(int socket);
 
 }  // namespace standin

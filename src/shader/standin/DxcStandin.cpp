@@ -26,5 +26,8 @@ dxccom::DxcCompileOutput CompileWithGlslang(const dxccom::DxcCompileRequest& dxc
 
 extern "C" __attribute__((visibility("default"))) HRESULT DxcCreateInstance(REFCLSID clsid, REFIID iid,
                                                                             LPVOID* object) {
+    // The library is being set up for compiling: the worker of the first
+    // compile starts now, not when that compile is asked for.
+    standin::StartWorkerAhead();
     return dxccom::CreateDxcInstance(clsid, iid, object, CompileWithGlslang);
 }

@@ -333,4 +333,47 @@ CompileOutput CompileHlsl(const CompileRequest& request) {
     return output;
 }
 
+void WarmUpCompiler() {
+    // What a scene, the preview's vertex shader and a compute effect use.
+    constexpr std::string_view kVertex =
+        "float4 main(uint id : SV_VertexID) : SV_Position {\n"
+        "    float2 uv = float2((id << 1) & 2, id & 2);\n"
+        "    return float4(uv * float2(2, -2) + float2(-1, 1), 0, 1);\n"
+        "}\n";
+    constexpr std::string_view kPixel =
+        "cbuffer Constants : register(b0) { float4 iResolution; float iTime; float fBeat; };\n"
+        "Texture2D iChannel0 : register(t0);\n"
+        "SamplerState iSampler0 : register(s0);\n"
+        "float4 main(float4 position : SV_Position) : SV_Target {\n"
+        "    float2 uv = position.xy / iResolution.xy;\n"
+        "    float3 color = iChannel0.Sample(iSampler0, uv).rgb;\n"
+        "    for (int i = 0; i < 4; i++) { color = lerp(color, sin(color * 3.0 + iTime), 0.5 * fBeat); }\n"
+        "    return float4(pow(saturate(color), 0.4545), 1.0);\n"
+        "}\n";
+    constexpr std::string_view kCompute =
+        "Texture2D<float4> Input : register(t0);\n"
+        "RWTexture2D<float4> Output : register(u0);\n"
+        "[numthreads(8, 8, 1)]\n"
+        "void main(uint3 id : SV_DispatchThreadID) { Output[id.xy] = Input.Load(int3(id.xy, 0)) * 0.5; }\n";
+    const struct {
+        std::string_view source;
+        ShaderStage stage;
+        bool optimize;
+    } shaders[] = {
+        {kVertex, ShaderStage::Vertex, false},
+        {kPixel, ShaderStage::Pixel, false},
+        {kPixel, ShaderStage::Pixel, true},
+        {kCompute, ShaderStage::Compute, false},
+    };
+    for (const auto& shader : shaders) {
+        CompileRequest request;
+        request.source = shader.source;
+        request.sourceName = "warm_up.hlsl";
+        request.entry = "main";
+        request.stage = shader.stage;
+        request.optimize = shader.optimize;
+        static_cast<void>(CompileHlsl(request));
+    }
+}
+
 }  // namespace standin

@@ -55,4 +55,10 @@ struct CompileOutput {
 // Thread safety: any thread, several at once.
 CompileOutput CompileHlsl(const CompileRequest& request);
 
+// Compiles a few small shaders of the stages the programs use (vertex, pixel
+// with textures, compute; unoptimised and optimised), so that glslang's
+// first-use set-up (its built-in tables, above all) is done and the next
+// compile costs what later ones do.
+void WarmUpCompiler();
+
 }  // namespace standin
