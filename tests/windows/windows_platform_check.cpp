@@ -1,8 +1,8 @@
 // windows_platform_check.cpp: a check program for the Windows build that runs
 // the platform layer's Windows services for real (on Windows or under Wine),
 // where the Linux test suite only ever sees the POSIX stand-ins: temporary
-// folder, executable path, safe file replacement, the named mutex held across
-// two processes (the second started through the process service), the
+// folder, executable path, safe file replacement, file copying over an
+// existing file, the named mutex held across two processes (the second started through the process service), the
 // environment, the local clock, and ntdll's LZNT1 decoder on the reference
 // stream and on SLZ1 entries written by our own encoder.
 //
@@ -165,6 +165,24 @@ void CheckFileReplacing(const fs::path& scratch) {
     Report(missing && !error.empty(), "file replacing: a missing folder is refused with a reason");
 }
 
+void CheckFileCopying(const fs::path& scratch) {
+    const fs::path source = scratch / "copy-source.txt";
+    const fs::path target = scratch / "copy-target.txt";
+    std::string error;
+    std::error_code ec;
+    const bool written = platform::WriteFileReplacing(source, "copied bytes", &error) &&
+                         platform::WriteFileReplacing(target, "older, longer bytes", &error);
+    const bool copied = written && platform::CopyFileReplacing(source, target, ec);
+    std::string bytes;
+    Report(copied && ReadFileBytes(target, bytes) && bytes == "copied bytes",
+           "file copying: an existing file takes the copied content", ec ? ec.message() : error);
+
+    const bool refused = !platform::CopyFileReplacing(scratch / "missing.txt", target, ec);
+    bytes.clear();
+    Report(refused && ec && ReadFileBytes(target, bytes) && bytes == "copied bytes",
+           "file copying: a missing source fails with a reason, the target stays");
+}
+
 void CheckNamedMutex() {
     const std::string name = "Local\\QuorvalinPlatformCheck-" + std::to_string(GetCurrentProcessId());
     platform::SetEnvironmentValue(kInheritedName, std::string(kInheritedValue));
@@ -285,6 +303,7 @@ int main(int argc, char** argv) {
     const fs::path scratch = CheckTempFolder();
     if (!scratch.empty()) {
         CheckFileReplacing(scratch);
+        CheckFileCopying(scratch);
         std::error_code ec;
         fs::remove_all(scratch, ec);
     }
