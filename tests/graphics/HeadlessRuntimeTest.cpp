@@ -96,6 +96,21 @@ protected:
         ASSERT_EQ(list->Reset(allocator.Get(), nullptr), S_OK);
     }
 
+    // A two-buffer 8 x 8 swap chain on the queue for `window`.
+    void SwapChain(HWND window, ComRef<IDXGISwapChain1>& chain) {
+        ComRef<IDXGIFactory2> factory;
+        ASSERT_EQ(CreateDXGIFactory2(0, IID_PPV_ARGS(&factory)), S_OK);
+        DXGI_SWAP_CHAIN_DESC1 desc = {};
+        desc.Width = 8;
+        desc.Height = 8;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+        desc.BufferCount = 2;
+        desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
+        ASSERT_EQ(factory->CreateSwapChainForHwnd(queue.Get(), window, &desc, nullptr, nullptr, &chain), S_OK);
+    }
+
     // Signals the queue and sees the fence reached, as a frame's end does.
     void Finish() {
         ASSERT_EQ(queue->Signal(fence.Get(), ++fenceValue), S_OK);
@@ -551,26 +566,82 @@ TEST_F(HeadlessRuntimeTest, AllocatorResetWaitsUntilTheCpuHasSeenItsWorkFinish) 
 }
 
 TEST_F(HeadlessRuntimeTest, ResizeBuffersRefusesWhileABackBufferIsHeld) {
-    ComRef<IDXGIFactory2> factory;
-    ASSERT_EQ(CreateDXGIFactory2(0, IID_PPV_ARGS(&factory)), S_OK);
-    DXGI_SWAP_CHAIN_DESC1 desc = {};
-    desc.Width = 8;
-    desc.Height = 8;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    desc.BufferCount = 2;
-    desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
     ComRef<IDXGISwapChain1> chain;
-    ASSERT_EQ(
-        factory->CreateSwapChainForHwnd(queue.Get(), static_cast<HWND>(3), &desc, nullptr, nullptr, &chain),
-        S_OK);
+    ASSERT_NO_FATAL_FAILURE(SwapChain(static_cast<HWND>(3), chain));
     ComRef<ID3D12Resource> held;
     ASSERT_EQ(chain->GetBuffer(0, IID_PPV_ARGS(&held)), S_OK);
 
     EXPECT_EQ(chain->ResizeBuffers(2, 16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 0), DXGI_ERROR_INVALID_CALL);
     held.Reset();
     EXPECT_EQ(chain->ResizeBuffers(2, 16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 0), S_OK);
+}
+
+// [SECTION] What frames create ---------------------------------------------------------
+
+// Each present closes a frame's record of what it created; a view counts
+// only when written into a heap of the same frame, and a resize's new back
+// buffers belong to the frame that asked for them.
+TEST_F(HeadlessRuntimeTest, EachPresentRecordsWhatItsFrameCreated) {
+    ComRef<IDXGISwapChain1> chain;
+    ASSERT_NO_FATAL_FAILURE(SwapChain(static_cast<HWND>(4), chain));
+    auto heap = [this](UINT count) {
+        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, count,
+                                                     D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+        ComRef<ID3D12DescriptorHeap> made;
+        EXPECT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&made)), S_OK);
+        return made;
+    };
+    const ComRef<ID3D12DescriptorHeap> kept = heap(2);
+    const ComRef<ID3D12Resource> texture = Texture(4, 4);
+    ASSERT_EQ(chain->Present(1, 0), S_OK);
+
+    using headless::Creations;
+    using headless::FrameCreations;
+    const FrameCreations& first = State().records.frames.at(0);
+    EXPECT_EQ(first.present, 1u);
+    Creations started;
+    started.devices = 1;
+    started.queues = 1;
+    started.allocators = 1;
+    started.commandLists = 1;
+    started.fences = 1;
+    started.swapChains = 1;
+    started.resources = 3;  // two back buffers and the texture
+    started.descriptorHeaps = 1;
+    EXPECT_EQ(first.created, started);
+    EXPECT_EQ(first.made.back(), "resource texture 4x4 format 28 default");
+
+    // Views into the kept heap are writes; into a new heap they are objects.
+    const UINT increment = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    device->CreateShaderResourceView(texture.Get(), nullptr, kept->GetCPUDescriptorHandleForHeapStart());
+    const ComRef<ID3D12DescriptorHeap> fresh = heap(3);
+    const D3D12_CPU_DESCRIPTOR_HANDLE start = fresh->GetCPUDescriptorHandleForHeapStart();
+    device->CreateShaderResourceView(texture.Get(), nullptr, start);
+    device->CopyDescriptorsSimple(2, {start.ptr + increment}, kept->GetCPUDescriptorHandleForHeapStart(),
+                                  D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    ASSERT_EQ(chain->Present(1, 0), S_OK);
+    // The next frame writes into the same heap: it is no longer new.
+    device->CreateShaderResourceView(texture.Get(), nullptr, start);
+    ASSERT_EQ(chain->Present(1, 0), S_OK);
+    ASSERT_EQ(State().records.frames.size(), 3u);
+    Creations second;
+    second.descriptorHeaps = 1;
+    second.views = 3;
+    EXPECT_EQ(State().records.frames[1].created, second);
+    EXPECT_EQ(State().records.frames[1].made,
+              (std::vector<std::string>{"descriptor heap CBV_SRV_UAV 3 shader-visible"}));
+    EXPECT_EQ(State().records.frames[2].created.Total(), 0);
+
+    // A resize makes new back buffers in the frame being recorded.
+    ASSERT_EQ(chain->ResizeBuffers(2, 16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 0), S_OK);
+    const FrameCreations since = headless::CreatedSincePresent(1);
+    EXPECT_EQ(since.present, 3u);
+    EXPECT_EQ(since.created.descriptorHeaps, 1);
+    EXPECT_EQ(since.created.views, 3);
+    EXPECT_EQ(since.created.resources, 2);
+    EXPECT_EQ(since.made, (std::vector<std::string>{"descriptor heap CBV_SRV_UAV 3 shader-visible",
+                                                    "back buffer 16x16", "back buffer 16x16"}));
+    EXPECT_EQ(headless::CreatedSincePresent(3).created.Total(), 2);
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 // Everything lives in one `headless::Runtime` record (State()): the script
 // (adapters, tearing, failures to inject, the bytecode rule), the records
 // (swap-chain creations, presents, resizes, executed command lists, misuse
-// the runtime detected) and the counts of live objects. Draws and dispatches
-// are recorded, never executed: the runtime produces no pixels. Clears and
-// copies do move bytes in CPU memory, so uploads and read-backs are real.
+// the runtime detected, what each frame created) and the counts of live
+// objects. Draws and dispatches are recorded, never executed: the runtime
+// produces no pixels. Clears and copies do move bytes in CPU memory, so
+// uploads and read-backs are real.
 //
 // Not thread-safe: the product drives the GPU from one thread, tests too.
 //
@@ -20,6 +21,10 @@
 //   QUORVALIN_HEADLESS_TRACE    a file, emptied when the runtime starts, that then
 //                               gets one line per event:
 //     "present <n> sync=<interval>"   a successful Present, n counting from 1
+//     "created <n> objects=<total>[ <kind>=<count>]..."  right after "present <n>":
+//                                     what the frame it ended created
+//                                     (FrameCreations), the kinds with a
+//                                     count above zero by their field names
 //     "clear <r> <g> <b> <a>"         an executed ClearRenderTargetView
 //     "draw ps=<hash> constants=<c0> .. <c7>"  an executed draw: FNV-1a (64-bit,
 //                                     hex) of its pipeline's pixel-shader bytes
@@ -286,6 +291,40 @@ struct ExecutedList {
 // Long runs keep only the newest entries of each list; the totals count all.
 inline constexpr std::size_t kRecordLimit = 1024;
 
+// Direct3D 12 and swap-chain objects created, by kind. A view counts only
+// when it is written into a descriptor heap created in the same frame: a
+// view into a heap that lives on is a write, not a new object.
+struct Creations {
+    int devices = 0;
+    int queues = 0;
+    int allocators = 0;
+    int commandLists = 0;
+    int fences = 0;
+    int descriptorHeaps = 0;
+    int resources = 0;  // swap-chain back buffers included
+    int rootSignatures = 0;
+    int pipelineStates = 0;
+    int swapChains = 0;
+    int views = 0;
+
+    int Total() const;
+    Creations& operator+=(const Creations& other);
+    bool operator==(const Creations&) const = default;
+};
+
+// What one frame created: the objects made between one present and the next.
+struct FrameCreations {
+    std::uint64_t present = 0;  // the present that ended the frame (Records::presentCount then)
+    Creations created;
+    // One line per object made (views left out), in order, for failure
+    // messages: "descriptor heap CBV_SRV_UAV 256 shader-visible",
+    // "resource texture 640x360 format 28 default", "pipeline state graphics" ...
+    // At most kMadeLimit lines; `created` counts all.
+    std::vector<std::string> made;
+};
+
+inline constexpr std::size_t kMadeLimit = 64;
+
 struct Records {
     std::vector<DeviceCreation> deviceCreations;
     std::vector<SwapChainCreation> swapChainCreations;
@@ -301,6 +340,10 @@ struct Records {
     std::uint64_t executedListCount = 0;
     std::uint64_t drawCount = 0;      // DrawInstanced and DrawIndexedInstanced executed
     std::uint64_t dispatchCount = 0;  // Dispatch executed
+    // One entry per successful present: what its frame created.
+    std::vector<FrameCreations> frames;
+    // What the frame being recorded has created so far (`present` is 0).
+    FrameCreations frame;
 };
 
 // Objects alive right now, by kind; a test that ends with every owner shut
@@ -343,6 +386,11 @@ bool ScriptedFailure(const char* call);
 // Restores the default script and clears the records. Objects that are still
 // alive keep working (and keep counting in `live`).
 void Reset();
+
+// What the frames after present `present` created, summed, the frame being
+// recorded included; `present` of the result is the last present counted.
+// Frames older than the newest kRecordLimit are no longer known.
+FrameCreations CreatedSincePresent(std::uint64_t present);
 
 // [SECTION] Inspection ---------------------------------------------------------
 

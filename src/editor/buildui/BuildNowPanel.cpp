@@ -2,12 +2,15 @@
 // Build Now and Demo Folder, why Build Now is disabled, the Build Now
 // sequence that saves the project and launches the build job, and the build
 // console that follows it.
+#include "build/BuildRoot.h"
+#include "build/OutputPathRule.h"
 #include "core/PathText.h"
 #include "editor/buildui/BuildDecisions.h"
 #include "editor/buildui/BuildJob.h"
 #include "editor/buildui/BuildWidgets.h"
 #include "editor/buildui/BuildWindowParts.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "platform/ImGuiCompat.h"
 
@@ -69,7 +72,8 @@ void DrawBuildConsole(QuorvalinIDE& ide) {
             }
         }
     }
-    if (BuildIconButton("CopyBuildLogInline", 0xE042, "Copy Log", "Copy build log text", ImVec2(150.0f, 0.0f), theme)) {
+    if (BuildIconButton("CopyBuildLogInline", kIconCopy, "Copy Log", "Copy build log text", ImVec2(150.0f, 0.0f),
+                        theme)) {
         const std::lock_guard<std::mutex> lock(build.buildLogMutex);
         ImGui::SetClipboardText(build.buildLog.c_str());
     }
@@ -105,6 +109,11 @@ bool RunBuildNow(QuorvalinIDE& ide) {
         return false;
     }
     const std::string outputBinary = BuildOutputBinaryPath(root, name, build.buildTarget);
+    std::string refusal;
+    if (!CheckOutputPath(PathFromUtf8(outputBinary), PathFromUtf8(projectPath), PathFromUtf8(root), refusal)) {
+        AppendUnderLock(build, "Error: " + refusal + "\n");
+        return false;
+    }
 
     std::string preflight;
     if (build.buildTarget == kMicroDemo) {
@@ -115,7 +124,7 @@ bool RunBuildNow(QuorvalinIDE& ide) {
                                        "'Micro Ubershader Conflicts' before build.\nBuild not started.\n");
             return false;
         }
-        const fs::path shaders = PathFromUtf8(root) / "build_selfcontained_pack" / "assets" / "shaders";
+        const fs::path shaders = PathFromUtf8(root) / kStageFolderName / "assets" / "shaders";
         fs::remove(shaders / "ubershader.hlsl", error);
         fs::remove(shaders / "ubershader.bin", error);
         preflight += "[Micro Step 2/2] Conflicts resolved. Rebuilding ubershader + runtime from scratch...\n";
@@ -154,7 +163,7 @@ bool DrawBuildNowSection(QuorvalinIDE& ide, bool runningAtFrameStart) {
     const ThemeColors& theme = ide.theme.active;
 
     ImGui::BeginDisabled(runningAtFrameStart);
-    if (BuildIconButton("CloseBuildSettings", 0xE0F8, "Close", "Close", ImVec2(140.0f, 0.0f), theme)) {
+    if (BuildIconButton("CloseBuildSettings", kIconCloseCircled, "Close", "Close", ImVec2(140.0f, 0.0f), theme)) {
         build.buildSettingsOpen = false;
     }
     ImGui::EndDisabled();
@@ -163,7 +172,7 @@ bool DrawBuildNowSection(QuorvalinIDE& ide, bool runningAtFrameStart) {
         BuildNowBlockReason(build.buildPrerequisites.ready, build.cleanSolutionRoot, build.buildRunning);
     const bool enabled = block == BuildNowBlock::None;
     ImGui::BeginDisabled(!enabled);
-    const bool pressed = BuildIconButton("BuildFromSettings", 0xE0A9, "Build Now",
+    const bool pressed = BuildIconButton("BuildFromSettings", kIconPlay, "Build Now",
                                          "Build to the selected solution root", ImVec2(180.0f, 0.0f), theme);
     ImGui::EndDisabled();
     if (pressed && !RunBuildNow(ide)) {
@@ -173,7 +182,7 @@ bool DrawBuildNowSection(QuorvalinIDE& ide, bool runningAtFrameStart) {
         !build.lastBuildOutputPath.empty()) {
         ImGui::SameLine();
         ImGui::BeginDisabled(!enabled);
-        if (BuildIconButton("OpenDemoFolder", 0xE067, "Demo Folder",
+        if (BuildIconButton("OpenDemoFolder", kIconBrowse, "Demo Folder",
                             "Open output folder for latest successful demo build", ImVec2(180.0f, 0.0f), theme)) {
             OpenInShell(DemoFolderOf(build.lastBuildOutputPath));
         }

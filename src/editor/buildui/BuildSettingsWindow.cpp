@@ -10,6 +10,7 @@
 #include "editor/buildui/BuildMenu.h"
 #include "editor/buildui/BuildWidgets.h"
 #include "editor/buildui/BuildWindowParts.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "platform/Dialogs.h"
@@ -159,7 +160,7 @@ void DrawFlagsAndRoot(QuorvalinIDE& ide) {
         window.solutionRootSource = build.cleanSolutionRoot;
     }
     RecordPanelItem("SolutionRoot");
-    if (BuildIconButton("ClearSolutionRoot", 0xE0DA, "Clear", "Clear solution root", ImVec2(0.0f, 0.0f),
+    if (BuildIconButton("ClearSolutionRoot", kIconDelete, "Clear", "Clear solution root", ImVec2(0.0f, 0.0f),
                         ide.theme.active)) {
         build.cleanSolutionRoot.clear();
         SyncSolutionRootField(window, build.cleanSolutionRoot);
@@ -220,7 +221,7 @@ void DrawDependencyTable(const std::vector<DependencyRow>& rows, const ThemeColo
         ImGui::TableSetColumnIndex(3);
         if (!dependency.found) {
             ImGui::PushID(static_cast<int>(row) + 1000);
-            if (BuildIconButton("Cfg", 0xE067, dependency.buttonLabel, dependency.buttonLabel,
+            if (BuildIconButton("Cfg", kIconBrowse, dependency.buttonLabel, dependency.buttonLabel,
                                 ImVec2(-FLT_MIN, 0.0f), theme)) {
                 OpenInShell(dependency.opens);
             }
@@ -236,7 +237,8 @@ void DrawDependencies(QuorvalinIDE& ide) {
     const BuildPrerequisites& found = build.buildPrerequisites;
     const ThemeColors& theme = ide.theme.active;
     BuildSectionHeading("Dependencies");
-    if (BuildIconButton("RefreshDeps", 0xE0B1, "Refresh", "Refresh dependency status", ImVec2(0.0f, 0.0f), theme)) {
+    if (BuildIconButton("RefreshDeps", kIconRefresh, "Refresh", "Refresh dependency status", ImVec2(0.0f, 0.0f),
+                        theme)) {
         build.prerequisitesRecheck = true;
     }
     MutedNote((std::string("Mode: ") + (build.buildMode == kCrinkled ? "Release Crinkled" : "Release")).c_str(), false);
@@ -244,12 +246,12 @@ void DrawDependencies(QuorvalinIDE& ide) {
     ImGui::Text("Linker: %s", LinkerText(build.buildMode, found));
     DrawDependencyTable(DependencyRows(found, build.buildMode, ide.identity.applicationRoot), theme);
 
-    if (!found.hasCrinkler && BuildIconButton("PickCrinklerExe", 0xE067, "Crinkler Override",
+    if (!found.hasCrinkler && BuildIconButton("PickCrinklerExe", kIconBrowse, "Crinkler Override",
                                               "Use a custom crinkler.exe (bundled copy is preferred)",
                                               ImVec2(0.0f, 0.0f), theme)) {
         PickCrinkler(ide);
     }
-    if (!found.hasNinja && BuildIconButton("CopyNinjaWinget", 0xE042, "Copy Ninja Command",
+    if (!found.hasNinja && BuildIconButton("CopyNinjaWinget", kIconCopy, "Copy Ninja Command",
                                            "Copy Ninja install command", ImVec2(0.0f, 0.0f), theme)) {
         ImGui::SetClipboardText("winget install Ninja-build.Ninja");
     }

@@ -4,6 +4,7 @@
 #include "editor/buildui/BuildDecisions.h"
 #include "editor/buildui/BuildWidgets.h"
 #include "editor/buildui/BuildWindowParts.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "platform/ImGuiCompat.h"
@@ -86,8 +87,8 @@ void DrawMicroConflictSection(QuorvalinIDE& ide) {
     BuildSectionHeading("Micro Ubershader Conflicts");
     MutedNote("Duplicate helper signatures are listed side by side. Pick what to keep.");
     bool changed = false;
-    if (BuildIconButton("ResetMicroConflictKeepAll", 0xE0B1, "Reset All", "Keep all implementations for all conflicts",
-                        ImVec2(0.0f, 0.0f), ide.theme.active)) {
+    if (BuildIconButton("ResetMicroConflictKeepAll", kIconRefresh, "Reset All",
+                        "Keep all implementations for all conflicts", ImVec2(0.0f, 0.0f), ide.theme.active)) {
         KeepAllCandidates(micro.keepEntrypoints, micro.microConflicts);
         changed = true;
     }

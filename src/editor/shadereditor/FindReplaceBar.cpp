@@ -6,6 +6,7 @@
 #include "editor/shadereditor/FindReplace.h"
 #include "editor/shadereditor/ShaderEditorKeys.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "platform/ImGuiCompat.h"
 
 #include <algorithm>
@@ -68,7 +69,8 @@ void QuorvalinIDE::DrawFindReplaceBar() {
     }
     ImGui::InputText("##Search", state.findText.data(), state.findText.size());
     ImGui::SameLine();
-    if (PanelIconButton("FindNext", 0xE0B9, "Next", "Find next", ImVec2(120.0f, 0.0f)) && state.findText[0] != '\0') {
+    if (PanelIconButton("FindNext", kIconFind, "Next", "Find next", ImVec2(120.0f, 0.0f)) &&
+        state.findText[0] != '\0') {
         SelectNextMatch(editors.shader, state.findText.data());
     }
 
@@ -77,7 +79,7 @@ void QuorvalinIDE::DrawFindReplaceBar() {
     ImGui::SetNextItemWidth(inputWidth);
     ImGui::InputText("##Replace", state.replaceText.data(), state.replaceText.size());
     ImGui::SameLine();
-    if (PanelIconButton("ReplaceAll", 0xE0B1, "Replace All", "Replace all", ImVec2(120.0f, 0.0f)) &&
+    if (PanelIconButton("ReplaceAll", kIconRefresh, "Replace All", "Replace all", ImVec2(120.0f, 0.0f)) &&
         state.findText[0] != '\0') {
         std::string text = editors.shader.GetText();
         if (ReplaceAllMatches(text, state.findText.data(), state.replaceText.data()) > 0) {
@@ -86,7 +88,7 @@ void QuorvalinIDE::DrawFindReplaceBar() {
         }
     }
 
-    if (PanelIconButton("CloseSearch", 0xE0FA, "Close", "Close search", ImVec2(120.0f, 0.0f))) {
+    if (PanelIconButton("CloseSearch", kIconClose, "Close", "Close search", ImVec2(120.0f, 0.0f))) {
         state.findBarOpen = false;
     }
     ImGui::EndChild();

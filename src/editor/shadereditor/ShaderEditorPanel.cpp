@@ -12,6 +12,7 @@
 #include "editor/shadereditor/CompiledSize.h"
 #include "editor/shadereditor/ShaderEditorKeys.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "platform/ImGuiCompat.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void QuorvalinIDE::DrawShaderEditor() {
     if (heading != nullptr) {
         ImGuiCompat::PushFontAtSize(heading, std::max(kMinimumHeadingSize, ImGuiCompat::FontOwnSize(heading) - 1.0f));
     }
-    const bool pressed = PanelIconButton("CompileShader", 0xE0A9, "Compile",
+    const bool pressed = PanelIconButton("CompileShader", kIconPlay, "Compile",
                                          "Compile (Ctrl+Enter / F7) | Auto-indent (Alt+Shift+F)", ImVec2(150.0f, 0.0f));
     if (pressed || keys.compile) {
         CompileEditedItem();

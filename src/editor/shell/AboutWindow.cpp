@@ -190,8 +190,7 @@ void QuorvalinIDE::BuildAboutLogoScene(std::uint32_t width, std::uint32_t height
     if (!sized) {
         DeferRelease(std::move(scene.renderTarget));
         DeferRelease(std::move(scene.srvHeap));
-        scene.renderTarget.Reset();
-        scene.srvHeap.Reset();
+        DeferRelease(std::move(scene.rtvHeap));
         scene.postChainRan = false;
         Dx12ResourceService resources(gpu.device->device.Get());
         Texture2DDesc desc;
@@ -211,6 +210,18 @@ void QuorvalinIDE::BuildAboutLogoScene(std::uint32_t width, std::uint32_t height
             scene.srvHeap.Reset();
         }
     }
+    // The target's view lives as long as the target: written once, not per frame.
+    if (!scene.rtvHeap) {
+        D3D12_DESCRIPTOR_HEAP_DESC heap = {};
+        heap.Type = D3D12_DESCRIPTOR_HEAP_TYPE_RTV;
+        heap.NumDescriptors = 1;
+        if (FAILED(gpu.device->device->CreateDescriptorHeap(&heap, IID_PPV_ARGS(&scene.rtvHeap)))) {
+            scene.rtvHeap.Reset();
+        } else {
+            gpu.device->device->CreateRenderTargetView(scene.renderTarget.Get(), nullptr,
+                                                       scene.rtvHeap->GetCPUDescriptorHandleForHeapStart());
+        }
+    }
     EnsureScenePostTargets(scene, width, height);
 }
 
@@ -223,7 +234,7 @@ void QuorvalinIDE::RenderAboutLogo(ID3D12GraphicsCommandList* list) {
     const auto height = static_cast<std::uint32_t>(about.logoHeight);
     BuildAboutLogoScene(width, height);
     Scene& scene = about.logoScene;
-    if (!scene.renderTarget) {
+    if (!scene.renderTarget || !scene.rtvHeap) {
         return;
     }
     if (scene.needsCompile || !scene.pipelineState) {
@@ -241,15 +252,7 @@ void QuorvalinIDE::RenderAboutLogo(ID3D12GraphicsCommandList* list) {
         }
     }
     ID3D12Device* device = gpu.device->device.Get();
-    ComRef<ID3D12DescriptorHeap> rtvHeap;
-    D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {};
-    heapDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_RTV;
-    heapDesc.NumDescriptors = 1;
-    if (FAILED(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&rtvHeap)))) {
-        return;
-    }
-    const D3D12_CPU_DESCRIPTOR_HANDLE rtv = rtvHeap->GetCPUDescriptorHandleForHeapStart();
-    device->CreateRenderTargetView(scene.renderTarget.Get(), nullptr, rtv);
+    const D3D12_CPU_DESCRIPTOR_HANDLE rtv = scene.rtvHeap->GetCPUDescriptorHandleForHeapStart();
 
     const auto time = static_cast<float>(about.uiTime);
     D3D12_RESOURCE_BARRIER barrier = Transition(scene.renderTarget.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
@@ -283,9 +286,6 @@ void QuorvalinIDE::RenderAboutLogo(ID3D12GraphicsCommandList* list) {
         about.logoTextureId =
             ui.heap->GetGPUDescriptorHandleForHeapStart().ptr + static_cast<UINT64>(increment) * HeapSlot::AboutLogo;
     }
-    // Render-target views are read when the commands are recorded: the
-    // transient heap may go now.
-    rtvHeap.Reset();
 }
 
 }  // namespace Quorvalin

@@ -3,6 +3,7 @@
 #include "editor/shell/IdeFonts.h"
 
 #include "core/PathText.h"
+#include "editor/shell/IconGlyphs.h"
 #include "platform/ImGuiCompat.h"
 
 namespace Quorvalin {
@@ -10,7 +11,7 @@ namespace Quorvalin {
 namespace {
 
 constexpr float kIconGlyphSize = 14.64f;
-constexpr ImWchar kIconGlyphRange[] = {0xE000, 0xE0FF, 0};
+constexpr ImWchar kIconGlyphRange[] = {kIconRangeFirst, kIconRangeLast, 0};
 constexpr float kCodeSizes[] = {11.0f, 12.0f, 13.0f, 15.0f, 17.0f};
 
 // The library's built-in font, added once and shared by every role that
@@ -45,14 +46,17 @@ void MergeIconGlyphs(const std::optional<std::filesystem::path>& glyphFile, floa
     ImGuiCompat::AddFontFromFileChecked(*glyphFile, kIconGlyphSize * dpiScale, &config, kIconGlyphRange);
 }
 
-// Loads a role that carries the icon glyphs: they are merged right after it,
-// and only when it loaded (a merge goes into the font added last).
+// Loads a role that carries the icon glyphs; they are merged right after it,
+// since a merge goes into the font added last. A role whose file does not
+// load gets a default font of its own, so the glyphs still have a font to go
+// into.
 ImFont* LoadRoleWithGlyphs(const std::filesystem::path& folder, const char* file, float size,
                            const std::optional<std::filesystem::path>& glyphFile, float dpiScale) {
     ImFont* font = LoadRole(folder, file, size);
-    if (font != nullptr) {
-        MergeIconGlyphs(glyphFile, dpiScale);
+    if (font == nullptr) {
+        font = ImGui::GetIO().Fonts->AddFontDefault();
     }
+    MergeIconGlyphs(glyphFile, dpiScale);
     return font;
 }
 
@@ -90,9 +94,8 @@ IdeFonts LoadIdeFonts(const std::string& applicationRoot, float s) {
     fonts.italicCode = LoadRole(folder, "Hack-Italic.ttf", 13.0f * s);
 
     // Roles whose file did not load.
-    for (ImFont** role : {&fonts.brand, &fonts.display, &fonts.interfaceFont, &fonts.numeric, &fonts.menu,
-                          &fonts.codeBySize[0], &fonts.codeBySize[1], &fonts.codeBySize[2],
-                          &fonts.codeBySize[3], &fonts.codeBySize[4]}) {
+    for (ImFont** role : {&fonts.brand, &fonts.display, &fonts.numeric, &fonts.codeBySize[0], &fonts.codeBySize[1],
+                          &fonts.codeBySize[2], &fonts.codeBySize[3], &fonts.codeBySize[4]}) {
         if (*role == nullptr) {
             *role = DefaultFont();
         }

@@ -18,9 +18,9 @@ std::optional<std::filesystem::path> FindIconGlyphFile(const std::string& applic
 
 // Loads every role at its size times `dpiScale` from
 // <root>/editor_assets/fonts. A file that is missing or not a font gives its
-// role the library's default font (the italic code font: the code font);
-// icon glyphs are merged only into a font whose own file loaded. The caller
-// builds the atlas afterwards.
+// role the library's default font (the italic code font: the code font); the
+// interface and menu fonts, loaded or default, carry the icon glyphs of
+// FindIconGlyphFile. The caller builds the atlas afterwards.
 IdeFonts LoadIdeFonts(const std::string& applicationRoot, float dpiScale);
 
 }  // namespace Quorvalin

@@ -2,6 +2,7 @@
 // and its square buttons (minimise glyph, close cross).
 #pragma once
 
+#include "editor/shell/IconGlyphs.h"
 #include "platform/ImGuiCompat.h"
 
 #include <cstdint>
@@ -10,8 +11,8 @@ namespace Quorvalin {
 
 class QuorvalinIDE;
 
-inline constexpr std::uint32_t kMinimiseGlyph = 0xE02E;
-inline constexpr std::uint32_t kCloseGlyph = 0xE0FA;  // drawn as a cross
+inline constexpr std::uint32_t kMinimiseGlyph = kIconDown;
+inline constexpr std::uint32_t kCloseGlyph = kIconClose;  // drawn as a cross
 
 struct TitleBarGeometry {
     float bandHeight = 0.0f;  // H

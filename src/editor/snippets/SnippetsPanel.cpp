@@ -8,6 +8,7 @@
 
 #include "core/PathText.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/UiSettingsFile.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/snippets/SnippetInsertion.h"
@@ -25,17 +26,6 @@
 namespace Quorvalin {
 
 namespace {
-
-// Icon-font glyphs of the panel's buttons.
-constexpr unsigned kGlyphAddFolder = 0xE0AC;
-constexpr unsigned kGlyphDelete = 0xE0DA;
-constexpr unsigned kGlyphAddEmpty = 0xE05F;
-constexpr unsigned kGlyphInsert = 0xE081;
-constexpr unsigned kGlyphUnlock = 0xE0E4;
-constexpr unsigned kGlyphLock = 0xE080;
-constexpr unsigned kGlyphSave = 0xE0B7;
-constexpr unsigned kGlyphRevert = 0xE0B1;
-constexpr unsigned kGlyphDone = 0xE0FA;
 
 constexpr const char* kEditorPopup = "Snippet Editor";
 
@@ -147,12 +137,12 @@ void QuorvalinIDE::DrawSnippets() {
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputText("##NewSnippetFolder", snippets.newFolderField.data(), snippets.newFolderField.size());
     RecordPanelItem("NewSnippetFolder");
-    if (SnippetButton(*this, "SnippetAddFolder", kGlyphAddFolder, "Add Folder", "Add folder", 140.0f)) {
+    if (SnippetButton(*this, "SnippetAddFolder", kIconAdd, "Add Folder", "Add folder", 140.0f)) {
         AddSnippetFolder(snippets, TextFieldText(snippets.newFolderField));
         snippets.newFolderField[0] = '\0';
     }
     ImGui::SameLine();
-    if (SnippetButton(*this, "SnippetDeleteFolder", kGlyphDelete, "Delete Folder", "Delete folder", 160.0f)) {
+    if (SnippetButton(*this, "SnippetDeleteFolder", kIconDelete, "Delete Folder", "Delete folder", 160.0f)) {
         DeleteSelectedSnippetFolder(snippets);
     }
     SnippetFolder& folder = *SelectedSnippetFolder(snippets);
@@ -161,7 +151,7 @@ void QuorvalinIDE::DrawSnippets() {
     ImGui::Separator();
     if (ImGui::BeginTable("SnippetCreateActions", 1)) {
         ImGui::TableNextColumn();
-        if (SnippetButton(*this, "SnippetAddEmpty", kGlyphAddEmpty, "Add Empty", "Add empty snippet",
+        if (SnippetButton(*this, "SnippetAddEmpty", kIconAddFile, "Add Empty", "Add empty snippet",
                           ImGui::GetContentRegionAvail().x)) {
             AddEmptySnippet(snippets);
             editors.snippet.SetText(snippets.snippetEditText);
@@ -219,12 +209,12 @@ void QuorvalinIDE::DrawSnippets() {
 
     if (ImGui::BeginTable("SnippetActions", 2, ImGuiTableFlags_SizingStretchSame)) {
         ImGui::TableNextColumn();
-        if (SnippetButton(*this, "SnippetInsert", kGlyphInsert, "Insert", "Insert at cursor",
+        if (SnippetButton(*this, "SnippetInsert", kIconInsert, "Insert", "Insert at cursor",
                           ImGui::GetContentRegionAvail().x)) {
             InsertSnippet(SelectedSnippet(snippets)->code);  // the saved code, not the working text
         }
         ImGui::TableNextColumn();
-        const bool remove = SnippetButton(*this, "SnippetDelete", kGlyphDelete, "Delete", "Delete snippet",
+        const bool remove = SnippetButton(*this, "SnippetDelete", kIconDelete, "Delete", "Delete snippet",
                                           ImGui::GetContentRegionAvail().x);
         ImGui::EndTable();
         if (remove) {
@@ -240,7 +230,7 @@ void QuorvalinIDE::DrawSnippets() {
     ImGui::TextUnformatted("Snippet Code");
     ImGui::SameLine();
     const bool locked = snippets.snippetEditorLocked;
-    if (SnippetButton(*this, "SnippetEditMode", locked ? kGlyphUnlock : kGlyphLock,
+    if (SnippetButton(*this, "SnippetEditMode", locked ? kIconUnlock : kIconLock,
                       locked ? "Edit / Unlock" : "Relock",
                       locked ? "Open snippet editor" : "Lock and close editor", 120.0f)) {
         if (locked) {
@@ -304,21 +294,21 @@ void DrawSnippetEditorModal(QuorvalinIDE& ide, ImFont* codeFont) {
             snippets.snippetEditDirty = snippet == nullptr || snippets.snippetEditText != snippet->code;
         }
 
-        if (SnippetButton(ide, "SnippetSaveDraftPopup", kGlyphSave, "Save Edits", "Save snippet edits", 130.0f) &&
+        if (SnippetButton(ide, "SnippetSaveDraftPopup", kIconSave, "Save Edits", "Save snippet edits", 130.0f) &&
             snippet != nullptr) {
             snippet->code = snippets.snippetEditText;
             snippets.snippetEditDirty = false;
             ide.SaveSnippets();
         }
         ImGui::SameLine();
-        if (SnippetButton(ide, "SnippetRevertDraftPopup", kGlyphRevert, "Revert", "Revert unsaved edits", 120.0f) &&
+        if (SnippetButton(ide, "SnippetRevertDraftPopup", kIconRefresh, "Revert", "Revert unsaved edits", 120.0f) &&
             snippet != nullptr) {
             snippets.snippetEditText = snippet->code;
             editor.SetText(snippets.snippetEditText);
             snippets.snippetEditDirty = false;
         }
         ImGui::SameLine();
-        if (SnippetButton(ide, "SnippetCloseDraftPopup", kGlyphDone, "Done", "Close editor", 100.0f)) {
+        if (SnippetButton(ide, "SnippetCloseDraftPopup", kIconClose, "Done", "Close editor", 100.0f)) {
             snippets.snippetEditorLocked = true;
             ImGui::CloseCurrentPopup();
         }

@@ -4,6 +4,7 @@
 // numbers).
 #include "audio/AudioPlayer.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "platform/Dialogs.h"
@@ -16,9 +17,6 @@ namespace Quorvalin {
 
 namespace {
 
-constexpr std::uint32_t kGlyphAdd = 0xE05F;
-constexpr std::uint32_t kGlyphDelete = 0xE0DA;
-
 // The text after the last '\' or '/' of `path`, or all of it.
 std::string ClipNameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("\\/");
@@ -29,7 +27,7 @@ std::string ClipNameOf(const std::string& path) {
 
 void QuorvalinIDE::DrawAudioLibrary() {
     ImGui::Begin("Audio Library");
-    if (PanelIconButton("AddAudioFile", kGlyphAdd, "Add Audio", "Add audio file", ImVec2(276.0f, 0.0f))) {
+    if (PanelIconButton("AddAudioFile", kIconAddFile, "Add Audio", "Add audio file", ImVec2(276.0f, 0.0f))) {
         platform::FileDialog dialog;
         // The formats the audio engine decodes.
         dialog.filterName = "Audio";
@@ -94,7 +92,7 @@ void QuorvalinIDE::DrawAudioLibrary() {
             }
 
             ImGui::TableSetColumnIndex(4);
-            const bool remove = PanelIconButton("DeleteAudio", kGlyphDelete, "Delete", "Delete audio clip",
+            const bool remove = PanelIconButton("DeleteAudio", kIconDelete, "Delete", "Delete audio clip",
                                                 ImVec2(110.0f, 0.0f));
             RecordPanelItem("DeleteAudio" + std::to_string(i));
             ImGui::PopID();

@@ -4,6 +4,7 @@
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/VideoExport.h"
 #include "platform/Dialogs.h"
@@ -62,7 +63,7 @@ void QuorvalinIDE::DrawExportVideoTab() {
     ImGui::Spacing();
     const bool busy = state.exporting || state.encoding;
     ImGui::BeginDisabled(busy);
-    const bool exportPressed = PanelIconButton("PreviewExportVideo", 0xE0B7, "Export Preview Video",
+    const bool exportPressed = PanelIconButton("PreviewExportVideo", kIconSave, "Export Preview Video",
                                                "Export timeline preview to MP4 using ffmpeg", ImVec2(260.0f, 0.0f));
     RecordPanelItem("PreviewExportVideo");
     ImGui::EndDisabled();
@@ -84,7 +85,7 @@ void QuorvalinIDE::DrawExportVideoTab() {
     }
     if (state.exporting) {
         ImGui::SameLine();
-        const bool cancel = PanelIconButton("PreviewExportCancel", 0xE0FA, "Cancel", "Cancel preview video export",
+        const bool cancel = PanelIconButton("PreviewExportCancel", kIconClose, "Cancel", "Cancel preview video export",
                                             ImVec2(140.0f, 0.0f));
         RecordPanelItem("PreviewExportCancel");
         if (cancel) {

@@ -6,6 +6,7 @@
 
 #include "editor/shadereditor/PresetLibrary.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/FxDrafts.h"
 #include "editor/workbench/SceneLibrary.h"
@@ -22,13 +23,6 @@
 namespace Quorvalin {
 
 namespace {
-
-constexpr unsigned kGlyphAdd = 0xE0AC;
-constexpr unsigned kGlyphAddEmpty = 0xE05F;
-constexpr unsigned kGlyphDelete = 0xE0DA;
-constexpr unsigned kGlyphUp = 0xE031;
-constexpr unsigned kGlyphDown = 0xE02E;
-constexpr unsigned kGlyphApply = 0xE02D;
 
 // The selected rows of the two preset lists, kept for the whole run.
 int g_postFxPresetRow = 0;
@@ -98,15 +92,15 @@ template <typename T>
 bool DrawLineButtons(QuorvalinIDE& ide, const LineButtons& ids, std::vector<T>& list, int i, int& selected) {
     const std::string line = std::to_string(i);
     ImGui::SameLine();
-    if (FxButton(ids.up, kGlyphUp, "Up", "Move effect up", 70.0f, line)) {
+    if (FxButton(ids.up, kIconUp, "Up", "Move effect up", 70.0f, line)) {
         return MoveEntry(list, i, i - 1, selected);
     }
     ImGui::SameLine();
-    if (FxButton(ids.down, kGlyphDown, "Down", "Move effect down", 80.0f, line)) {
+    if (FxButton(ids.down, kIconDown, "Down", "Move effect down", 80.0f, line)) {
         return MoveEntry(list, i, i + 1, selected);
     }
     ImGui::SameLine();
-    if (FxButton(ids.remove, kGlyphDelete, "Del", "Remove effect", 90.0f, line)) {
+    if (FxButton(ids.remove, kIconDelete, "Del", "Remove effect", 90.0f, line)) {
         RemoveEntry(ide, list, i, selected);
         return true;
     }
@@ -136,13 +130,13 @@ void QuorvalinIDE::DrawFxLibrary() {
         const std::vector<PresetEntry>& presets = PostFxPresets();
         PresetList("##PostFxPresets", presets, g_postFxPresetRow);
         bool added = false;
-        if (FxButton("AddPreset", kGlyphAdd, "Add Preset", "Add preset effect", 170.0f) && g_postFxPresetRow >= 0) {
+        if (FxButton("AddPreset", kIconAdd, "Add Preset", "Add preset effect", 170.0f) && g_postFxPresetRow >= 0) {
             const PresetEntry& preset = presets[static_cast<std::size_t>(g_postFxPresetRow)];
             d.passes.emplace_back(preset.displayName, preset.source);
             added = true;
         }
         ImGui::SameLine();
-        if (FxButton("AddEmptyFx", kGlyphAddEmpty, "Add Empty", "Add empty effect", 170.0f)) {
+        if (FxButton("AddEmptyFx", kIconAddFile, "Add Empty", "Add empty effect", 170.0f)) {
             d.passes.push_back(EmptyPostFxEffect());
             added = true;
         }
@@ -161,14 +155,14 @@ void QuorvalinIDE::DrawFxLibrary() {
         const std::vector<PresetEntry>& presets = ComputePresets();
         PresetList("##ComputePresets", presets, g_computePresetRow);
         bool added = false;
-        if (FxButton("AddComputePreset", kGlyphAdd, "Add Preset", "Add compute preset effect", 170.0f) &&
+        if (FxButton("AddComputePreset", kIconAdd, "Add Preset", "Add compute preset effect", 170.0f) &&
             g_computePresetRow >= 0) {
             const PresetEntry& preset = presets[static_cast<std::size_t>(g_computePresetRow)];
             d.computeEffects.push_back(NewComputeEffect(preset.displayName, preset.source));
             added = true;
         }
         ImGui::SameLine();
-        if (FxButton("AddEmptyCompute", kGlyphAddEmpty, "Add Empty", "Add empty compute effect", 170.0f)) {
+        if (FxButton("AddEmptyCompute", kIconAddFile, "Add Empty", "Add empty compute effect", 170.0f)) {
             d.computeEffects.push_back(EmptyComputeEffect());
             added = true;
         }
@@ -230,7 +224,7 @@ void QuorvalinIDE::DrawFxSource() {
         }
     }
     if (d.sourceScene >= 0 && d.sourceScene < sceneCount &&
-        FxButton("ApplyFxDraft", kGlyphApply, "Apply", "Apply draft chains to scene", 110.0f)) {
+        FxButton("ApplyFxDraft", kIconApply, "Apply", "Apply draft chains to scene", 110.0f)) {
         Scene& scene = content.scenes[static_cast<std::size_t>(d.sourceScene)];
         for (PostFxPass& pass : scene.postfx) {
             for (ComRef<ID3D12Resource>& frame : pass.history) DeferRelease(std::move(frame));

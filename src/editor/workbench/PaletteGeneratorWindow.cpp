@@ -3,6 +3,7 @@
 // A to D controls, the gradient preview and the insertion of the palette as
 // an HLSL function at the Shader Editor's cursor.
 #include "editor/shell/QuorvalinIDE.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/TextFields.h"
 
 #include "core/PathText.h"
@@ -23,9 +24,6 @@ namespace Quorvalin {
 
 namespace {
 
-constexpr unsigned kGlyphAdd = 0xE0AC;
-constexpr unsigned kGlyphRename = 0xE0B1;
-constexpr unsigned kGlyphDelete = 0xE0DB;
 constexpr const char* kSaveFailed = "Failed to save preset file.";
 
 // The preset name field's text without line breaks.
@@ -95,7 +93,7 @@ void QuorvalinIDE::DrawPaletteGenerator() {
     ImGui::InputTextWithHint("##PresetName", "Preset Name", palette.presetName.data(), palette.presetName.size());
     RecordPanelItem("PalettePresetName");
 
-    if (PaletteButton("AddPalettePreset", kGlyphAdd, "Add Preset", "Save current A/B/C/D as preset", 140.0f)) {
+    if (PaletteButton("AddPalettePreset", kIconAdd, "Add Preset", "Save current A/B/C/D as preset", 140.0f)) {
         const std::string name = CleanName(palette.presetName);
         if (name.empty()) {
             palette.status = "Preset name is required.";
@@ -116,7 +114,7 @@ void QuorvalinIDE::DrawPaletteGenerator() {
         }
     }
     ImGui::SameLine();
-    if (PaletteButton("RenamePalettePreset", kGlyphRename, "Rename Preset",
+    if (PaletteButton("RenamePalettePreset", kIconRefresh, "Rename Preset",
                       "Rename selected preset to current Preset Name", 150.0f)) {
         const std::string name = CleanName(palette.presetName);
         const int selected = palette.selectedPreset;
@@ -133,7 +131,7 @@ void QuorvalinIDE::DrawPaletteGenerator() {
         }
     }
     ImGui::SameLine();
-    if (PaletteButton("DeletePalettePreset", kGlyphDelete, "Delete Preset", "Delete selected preset", 145.0f)) {
+    if (PaletteButton("DeletePalettePreset", kIconDeleteFile, "Delete Preset", "Delete selected preset", 145.0f)) {
         const int selected = palette.selectedPreset;
         if (presets.size() <= 1) {
             palette.status = "At least one preset must remain.";
@@ -191,7 +189,7 @@ void QuorvalinIDE::DrawPaletteGenerator() {
     DrawPaletteGradient(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), palette.a,
                         palette.b, palette.c, palette.d);
 
-    if (PaletteButton("GeneratePalette", kGlyphAdd, "Generate Palette", "Insert generated palette function", 180.0f)) {
+    if (PaletteButton("GeneratePalette", kIconAdd, "Generate Palette", "Insert generated palette function", 180.0f)) {
         InsertSnippet(FormatPaletteFunction(palette.functionName.data(), palette.a, palette.b, palette.c, palette.d));
         palette.status = "Inserted generated palette function.";
     }

@@ -6,6 +6,7 @@
 // Index: [SECTION] Stepper, Header, Cells, Window.
 #include "editor/shadereditor/PresetLibrary.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/PlaylistLayout.h"
@@ -23,10 +24,9 @@ namespace {
 
 using Quorvalin::CodepointToUtf8;
 using Quorvalin::InterfaceDpiScale;
+using Quorvalin::kIconAdd;
+using Quorvalin::kIconDecrease;
 using Quorvalin::ToImVec4;
-
-constexpr std::uint32_t kGlyphDecrease = 0xE091;
-constexpr std::uint32_t kGlyphIncrease = 0xE0AC;
 
 struct RememberedRows {
     int followed = -1;  // the row keyboard seeking last followed
@@ -71,7 +71,7 @@ bool DrawTrackerStepButton(const char* id, std::uint32_t codepoint, const char* 
     }
     // The two arrow glyphs sit a little high and right in the icon font.
     const float s = InterfaceDpiScale();
-    const bool nudged = codepoint == kGlyphDecrease || codepoint == kGlyphIncrease;
+    const bool nudged = codepoint == kIconDecrease || codepoint == kIconAdd;
     ImFont* font = ImGui::GetFont();
     const float fontSize = ImGui::GetFontSize();
     ImGuiCompat::GlyphMetrics box;
@@ -81,13 +81,13 @@ bool DrawTrackerStepButton(const char* id, std::uint32_t codepoint, const char* 
                           (min.y + max.y - box.Height()) * 0.5f - box.y0);
         if (nudged) {
             position.x -= 0.4f * s;
-            position.y += 1.2f * s + (codepoint == kGlyphDecrease ? 2.4f * s : 0.0f);
+            position.y += 1.2f * s + (codepoint == kIconDecrease ? 2.4f * s : 0.0f);
         }
     } else {
         position = ImVec2((min.x + max.x - textSize.x) * 0.5f, (min.y + max.y - textSize.y) * 0.5f);
         if (nudged) {
             position.x -= 0.4f * s;
-            position.y += 0.4f * s + (codepoint == kGlyphDecrease ? 1.2f * s : 0.0f);
+            position.y += 0.4f * s + (codepoint == kIconDecrease ? 1.2f * s : 0.0f);
         }
     }
     draw->AddText(font, fontSize, position, ImGui::GetColorU32(ImGuiCol_CheckMark), glyph.c_str());
@@ -195,12 +195,12 @@ void QuorvalinIDE::DrawTrackerHeader(float stepperSize) {
     PopCodeFont();
     RecordPanelItem("TrackBPM");
     ImGui::SameLine(0.0f, 6.0f);
-    if (DrawTrackerStepButton("BpmDec", kGlyphDecrease, "Decrease BPM", stepper) && track.bpm > 1.0f) {
+    if (DrawTrackerStepButton("BpmDec", kIconDecrease, "Decrease BPM", stepper) && track.bpm > 1.0f) {
         track.bpm -= 1.0f;
     }
     RecordPanelItem("BpmDec");
     ImGui::SameLine(0.0f, 6.0f);
-    if (DrawTrackerStepButton("BpmInc", kGlyphIncrease, "Increase BPM", stepper)) {
+    if (DrawTrackerStepButton("BpmInc", kIconAdd, "Increase BPM", stepper)) {
         track.bpm += 1.0f;
     }
     RecordPanelItem("BpmInc");
@@ -216,13 +216,13 @@ void QuorvalinIDE::DrawTrackerHeader(float stepperSize) {
     PopCodeFont();
     RecordPanelItem("TrackBars");
     ImGui::SameLine(0.0f, 6.0f);
-    if (DrawTrackerStepButton("BarsDec", kGlyphDecrease, "Decrease bars", stepper)) {
+    if (DrawTrackerStepButton("BarsDec", kIconDecrease, "Decrease bars", stepper)) {
         --bars;
         changed = true;
     }
     RecordPanelItem("BarsDec");
     ImGui::SameLine(0.0f, 6.0f);
-    if (DrawTrackerStepButton("BarsInc", kGlyphIncrease, "Increase bars", stepper)) {
+    if (DrawTrackerStepButton("BarsInc", kIconAdd, "Increase bars", stepper)) {
         ++bars;
         changed = true;
     }
@@ -305,13 +305,13 @@ void QuorvalinIDE::DrawTrackerSceneCell(int row, TrackEntry*& entry, int& focuse
     RecordPanelItem("Off" + std::to_string(row));
     NoteFocus(row, focusedRow, colors);
     ImGui::SameLine(0.0f, 2.0f);
-    if (DrawTrackerStepButton("OffDec", kGlyphDecrease, "Decrease offset", stepper)) {
+    if (DrawTrackerStepButton("OffDec", kIconDecrease, "Decrease offset", stepper)) {
         offset -= 1.0f;
         changed = true;
     }
     NoteFocus(row, focusedRow, colors);
     ImGui::SameLine(0.0f, 2.0f);
-    if (DrawTrackerStepButton("OffInc", kGlyphIncrease, "", stepper)) {
+    if (DrawTrackerStepButton("OffInc", kIconAdd, "", stepper)) {
         offset += 1.0f;
         changed = true;
     }
@@ -364,14 +364,14 @@ void QuorvalinIDE::DrawTrackerTransitionCell(int row, TrackEntry*& entry, int& f
     RecordPanelItem("Dur" + std::to_string(row));
     NoteFocus(row, focusedRow, colors);
     ImGui::SameLine(0.0f, 2.0f);
-    if (DrawTrackerStepButton("DurDec", kGlyphDecrease, "Shorter transition", stepper)) {
+    if (DrawTrackerStepButton("DurDec", kIconDecrease, "Shorter transition", stepper)) {
         dur = std::max(dur - 0.5f, 0.1f);
         changed = true;
     }
     RecordPanelItem("DurDec" + std::to_string(row));
     NoteFocus(row, focusedRow, colors);
     ImGui::SameLine(0.0f, 2.0f);
-    if (DrawTrackerStepButton("DurInc", kGlyphIncrease, "Longer transition", stepper)) {
+    if (DrawTrackerStepButton("DurInc", kIconAdd, "Longer transition", stepper)) {
         dur += 0.5f;
         changed = true;
     }

@@ -25,40 +25,42 @@ constexpr int kMaxDrawnEffects = 32;
 constexpr UINT kTableSize = 8;
 constexpr UINT kPairHeapSize = kMaxDrawnEffects * kTableSize;
 
+// The four objects of a pair where its owner keeps them. References, never
+// `&field`: a COM pointer's address operator releases what it holds.
 struct PairRefs {
-    ComRef<ID3D12Resource>* a;
-    ComRef<ID3D12Resource>* b;
-    ComRef<ID3D12DescriptorHeap>* srvHeap;
-    ComRef<ID3D12DescriptorHeap>* rtvHeap;
+    ComRef<ID3D12Resource>& a;
+    ComRef<ID3D12Resource>& b;
+    ComRef<ID3D12DescriptorHeap>& srvHeap;
+    ComRef<ID3D12DescriptorHeap>& rtvHeap;
 };
 
 // Makes the pair w x h unless it already is; false when it is incomplete.
 bool EnsurePair(QuorvalinIDE& ide, const PairRefs& pair, std::uint32_t width, std::uint32_t height,
                 bool& rebuilt) {
     rebuilt = false;
-    if (*pair.a && *pair.b && picture_gpu::HasSize(pair.a->Get(), width, height)) {
-        return *pair.srvHeap && *pair.rtvHeap;
+    if (pair.a && pair.b && picture_gpu::HasSize(pair.a.Get(), width, height)) {
+        return pair.srvHeap && pair.rtvHeap;
     }
     ID3D12Device* device = ide.gpu.device->device.Get();
-    ide.DeferRelease(std::move(*pair.a));
-    ide.DeferRelease(std::move(*pair.b));
-    ide.DeferRelease(std::move(*pair.srvHeap));
-    ide.DeferRelease(std::move(*pair.rtvHeap));
+    ide.DeferRelease(std::move(pair.a));
+    ide.DeferRelease(std::move(pair.b));
+    ide.DeferRelease(std::move(pair.srvHeap));
+    ide.DeferRelease(std::move(pair.rtvHeap));
     rebuilt = true;
     picture_gpu::TextureShape shape;
     shape.width = width;
     shape.height = height;
     shape.flags = D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
-    if (FAILED(picture_gpu::CreatePictureTexture(device, shape, *pair.a))) {
+    if (FAILED(picture_gpu::CreatePictureTexture(device, shape, pair.a))) {
         return false;
     }
-    if (FAILED(picture_gpu::CreatePictureTexture(device, shape, *pair.b))) {
-        pair.a->Reset();
+    if (FAILED(picture_gpu::CreatePictureTexture(device, shape, pair.b))) {
+        pair.a.Reset();
         return false;
     }
-    picture_gpu::CreateHeap(device, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, kPairHeapSize, true, *pair.srvHeap);
-    picture_gpu::CreateHeap(device, D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, false, *pair.rtvHeap);
-    return *pair.srvHeap && *pair.rtvHeap;
+    picture_gpu::CreateHeap(device, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, kPairHeapSize, true, pair.srvHeap);
+    picture_gpu::CreateHeap(device, D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, false, pair.rtvHeap);
+    return pair.srvHeap && pair.rtvHeap;
 }
 
 }  // namespace
@@ -68,8 +70,8 @@ void QuorvalinIDE::EnsureSharedPostTargets(std::uint32_t width, std::uint32_t he
         return;
     }
     bool rebuilt = false;
-    EnsurePair(*this, {&sharedPost.targetA, &sharedPost.targetB, &sharedPost.srvHeap, &sharedPost.rtvHeap}, width,
-               height, rebuilt);
+    EnsurePair(*this, {sharedPost.targetA, sharedPost.targetB, sharedPost.srvHeap, sharedPost.rtvHeap}, width, height,
+               rebuilt);
     if (rebuilt) {
         sharedPost.width = width;
         sharedPost.height = height;
@@ -81,8 +83,8 @@ void QuorvalinIDE::EnsureScenePostTargets(Scene& scene, std::uint32_t width, std
         return;
     }
     bool rebuilt = false;
-    EnsurePair(*this, {&scene.postTargetA, &scene.postTargetB, &scene.postSrvHeap, &scene.postRtvHeap}, width,
-               height, rebuilt);
+    EnsurePair(*this, {scene.postTargetA, scene.postTargetB, scene.postSrvHeap, scene.postRtvHeap}, width, height,
+               rebuilt);
     if (rebuilt) {
         scene.postChainRan = false;
     }

@@ -7,6 +7,7 @@
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/PreviewFitting.h"
 #include "platform/ImGuiCompat.h"
@@ -22,9 +23,6 @@ namespace Quorvalin {
 namespace {
 
 constexpr std::array<const char*, 4> kAspectItems = {"16:9", "1:1", "16:10", "4:3"};
-
-constexpr std::uint32_t kCopyGlyph = 0xE042;
-constexpr std::uint32_t kClearGlyph = 0xE0DA;
 
 // Background over the whole region starting at `origin` and the image (or an
 // empty space) centred in it.
@@ -69,7 +67,7 @@ void DrawScreenKeysOverlay(ImVec2 corner, ImFont* font, std::vector<std::string>
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("Screen Keys");
         ImGui::SameLine();
-        if (PanelIconButton("ScreenKeysCopy", kCopyGlyph, "Copy", "Copy key log", ImVec2(100.0f, 0.0f))) {
+        if (PanelIconButton("ScreenKeysCopy", kIconCopy, "Copy", "Copy key log", ImVec2(100.0f, 0.0f))) {
             std::string text = keys.empty() ? "(empty)" : keys.front();
             for (std::size_t i = 1; i < keys.size(); ++i) {
                 text += '\n' + keys[i];
@@ -78,7 +76,7 @@ void DrawScreenKeysOverlay(ImVec2 corner, ImFont* font, std::vector<std::string>
         }
         RecordPanelItem("ScreenKeysCopy");
         ImGui::SameLine();
-        if (PanelIconButton("ScreenKeysClear", kClearGlyph, "Clear", "Clear key log", ImVec2(100.0f, 0.0f))) {
+        if (PanelIconButton("ScreenKeysClear", kIconDelete, "Clear", "Clear key log", ImVec2(100.0f, 0.0f))) {
             keys.clear();
         }
         RecordPanelItem("ScreenKeysClear");
@@ -159,7 +157,7 @@ void QuorvalinIDE::DrawPreviewWindow() {
                 }
                 const float buttonWidth = wide ? std::clamp(ImGui::GetContentRegionAvail().x, 180.0f, 300.0f)
                                                : std::clamp(available, 200.0f, 320.0f);
-                if (PanelIconButton("ViewUbershader", 0xE03F, "View Ubershader",
+                if (PanelIconButton("ViewUbershader", kIconView, "View Ubershader",
                                     "Open current ubershader source and compile diagnostics",
                                     ImVec2(buttonWidth, 0.0f))) {
                     OpenUbershaderViewer();

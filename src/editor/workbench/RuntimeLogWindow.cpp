@@ -3,6 +3,7 @@
 // times, and the console lines.
 #include "editor/shadereditor/PresetLibrary.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/TrackPlayback.h"
@@ -13,8 +14,6 @@
 namespace Quorvalin {
 
 namespace {
-
-constexpr std::uint32_t kGlyphClear = 0xE0DA;
 
 void SideLine(QuorvalinIDE& ide, const char* side, int scene, double seconds) {
     ImGui::TextUnformatted(side);
@@ -34,7 +33,7 @@ void SideLine(QuorvalinIDE& ide, const char* side, int scene, double seconds) {
 
 void QuorvalinIDE::DrawRuntimeLog() {
     ImGui::Begin("Demo: Runtime Log");
-    if (PanelIconButton("ClearRuntimeLog", kGlyphClear, "Clear Log", "Clear log", ImVec2(0.0f, 0.0f))) {
+    if (PanelIconButton("ClearRuntimeLog", kIconDelete, "Clear Log", "Clear log", ImVec2(0.0f, 0.0f))) {
         console.lines.clear();
     }
     RecordPanelItem("ClearRuntimeLog");

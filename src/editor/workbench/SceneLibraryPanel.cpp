@@ -7,6 +7,7 @@
 
 #include "editor/shadereditor/PresetLibrary.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/TextFields.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/SceneLibrary.h"
@@ -21,8 +22,6 @@
 namespace Quorvalin {
 
 namespace {
-
-constexpr unsigned kGlyphAdd = 0xE0AC;
 
 std::string NumberedSceneName(int number) {
     char name[32];
@@ -108,7 +107,7 @@ void QuorvalinIDE::DrawSceneLibrary() {
     }
     ImGui::TextUnformatted("Scenes");
     ImGui::Separator();
-    const bool add = PanelIconButton("AddScene", kGlyphAdd, "Add Scene", "Add scene", ImVec2(276.0f, 0.0f));
+    const bool add = PanelIconButton("AddScene", kIconAdd, "Add Scene", "Add scene", ImVec2(276.0f, 0.0f));
     RecordPanelItem("AddScene");
     if (add) {
         content.scenes.emplace_back(NumberedSceneName(static_cast<int>(content.scenes.size()) + 1),

@@ -9,6 +9,7 @@
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/TextFields.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/ChannelBindings.h"
@@ -26,9 +27,6 @@ namespace Quorvalin {
 
 namespace {
 
-constexpr unsigned kGlyphAdd = 0xE0AC;
-constexpr unsigned kGlyphAddFile = 0xE05F;
-constexpr unsigned kGlyphBrowse = 0xE067;
 constexpr std::array<const char*, 3> kTextureTypes = {"2D", "Cube", "3D"};
 constexpr std::array<const char*, 2> kBindTypes = {"Scene", "File"};
 
@@ -120,7 +118,7 @@ void QuorvalinIDE::DrawTexturesAndChannels() {
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     const bool oneLine = available >= 280.0f * d + spacing;
     const float buttonWidth = oneLine ? (available - spacing) / 2.0f : available;
-    const bool addFile = PanelIconButton("AddFileTexture", kGlyphAddFile, "Add File Texture", "Add file texture",
+    const bool addFile = PanelIconButton("AddFileTexture", kIconAddFile, "Add File Texture", "Add file texture",
                                          ImVec2(buttonWidth, 0.0f));
     RecordPanelItem("AddFileTexture");
     if (addFile) {
@@ -131,7 +129,7 @@ void QuorvalinIDE::DrawTexturesAndChannels() {
     if (oneLine) {
         ImGui::SameLine();
     }
-    const bool addScene = PanelIconButton("AddSceneSampler", kGlyphAdd, "Add Scene", "Add scene sampler",
+    const bool addScene = PanelIconButton("AddSceneSampler", kIconAdd, "Add Scene", "Add scene sampler",
                                           ImVec2(buttonWidth, 0.0f));
     RecordPanelItem("AddSceneSampler");
     if (addScene) {
@@ -238,7 +236,7 @@ void QuorvalinIDE::DrawTexturesAndChannels() {
                     }
                     RecordPanelItem("FilePath");
                     const bool browse =
-                        PanelIconButton("BrowseTexture", kGlyphBrowse, "Browse", "Browse texture file",
+                        PanelIconButton("BrowseTexture", kIconBrowse, "Browse", "Browse texture file",
                                         ImVec2(120.0f * d, 0.0f));
                     RecordPanelItem("BrowseTexture");
                     if (browse) {

@@ -5,6 +5,7 @@
 #include "audio/AudioPlayer.h"
 #include "editor/shadereditor/CompiledSize.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/SceneLibrary.h"
@@ -20,9 +21,6 @@ namespace Quorvalin {
 
 namespace {
 
-constexpr std::uint32_t kGlyphPause = 0xE091;
-constexpr std::uint32_t kGlyphStart = 0xE0A9;
-constexpr std::uint32_t kGlyphStop = 0xE0CD;
 constexpr float kButtonWidth = 138.0f;
 
 void DrawBrandText(QuorvalinIDE& ide) {
@@ -166,7 +164,8 @@ void QuorvalinIDE::DrawTransportWindow() {
     const bool disabled = console.playbackDisabled;
     const bool playing = transport.state == 1;
     ImGui::BeginDisabled(disabled);
-    togglePressed |= PanelIconButton("TransportPlayPause", playing ? kGlyphPause : kGlyphStart,
+    // Pause shares the steppers' minus: the icon font has no pictogram of its own for it.
+    togglePressed |= PanelIconButton("TransportPlayPause", playing ? kIconDecrease : kIconPlay,
                                      playing ? "Pause" : "Start", "Toggle transport (Alt+Space)",
                                      ImVec2(kButtonWidth, 0.0f));
     ImGui::EndDisabled();
@@ -179,7 +178,7 @@ void QuorvalinIDE::DrawTransportWindow() {
     }
 
     ImGui::SameLine();
-    stopPressed |= PanelIconButton("TransportStop", kGlyphStop, "Stop", "Stop transport (Alt+X)",
+    stopPressed |= PanelIconButton("TransportStop", kIconStop, "Stop", "Stop transport (Alt+X)",
                                    ImVec2(kButtonWidth, 0.0f));
     RecordPanelItem("TransportStop");
     if (stopPressed) {

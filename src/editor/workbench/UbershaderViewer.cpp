@@ -6,6 +6,7 @@
 
 #include "build/Ubershader.h"
 #include "editor/shell/FrameWidgets.h"
+#include "editor/shell/IconGlyphs.h"
 #include "platform/ImGuiCompat.h"
 #include "shader/CompilationService.h"
 
@@ -98,7 +99,8 @@ void QuorvalinIDE::DrawUbershaderViewer() {
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const float height = std::max(available.y - (ImGui::GetFrameHeightWithSpacing() + 6.0f), 120.0f);
     editors.ubershader.Render("##UbershaderSource", ImVec2(available.x, height), true);
-    if (PanelIconButton("CloseUbershaderViewer", 0xE0FA, "Close", "Close ubershader viewer", ImVec2(110.0f, 0.0f))) {
+    if (PanelIconButton("CloseUbershaderViewer", kIconClose, "Close", "Close ubershader viewer",
+                        ImVec2(110.0f, 0.0f))) {
         viewer.open = false;
         ImGui::CloseCurrentPopup();
     }

@@ -28,6 +28,7 @@ HRESULT AllocatorImpl::Reset() {
 CommandListImpl::CommandListImpl(DeviceImpl* device, D3D12_COMMAND_LIST_TYPE type, AllocatorImpl* allocator,
                                  ID3D12PipelineState* initialState)
     : DeviceChild(device), type_(type), allocator_(allocator) {
+    NoteCreated(&Creations::commandLists, "command list");
     TheRegistry().commandLists[static_cast<ID3D12GraphicsCommandList*>(this)] = this;
     allocator_->recording = this;  // lists are created open
     if (initialState != nullptr) {

@@ -69,6 +69,7 @@ Descriptor* SlotFor(D3D12_CPU_DESCRIPTOR_HANDLE handle, D3D12_DESCRIPTOR_HEAP_TY
         RecordError(std::string(method) + ": the destination heap is of the wrong type");
         return nullptr;
     }
+    NoteViewWritten(handle);
     return slot;
 }
 
@@ -108,7 +109,9 @@ void SetMips(Descriptor& view, UINT mostDetailed, UINT levels) {
 
 // [SECTION] Device ----------------------------------------------------------------
 
-DeviceImpl::DeviceImpl(AdapterImpl* adapter) : adapter_(adapter) {}
+DeviceImpl::DeviceImpl(AdapterImpl* adapter) : adapter_(adapter) {
+    NoteCreated(&Creations::devices, "device");
+}
 
 const AdapterScript& DeviceImpl::Adapter() const {
     return adapter_->Script();
@@ -371,7 +374,8 @@ HRESULT DeviceImpl::CreateDescriptorHeap(const D3D12_DESCRIPTOR_HEAP_DESC* desc,
 }
 
 DescriptorHeapImpl::DescriptorHeapImpl(DeviceImpl* device, const D3D12_DESCRIPTOR_HEAP_DESC& desc)
-    : DeviceChild(device), desc_(desc), slots_(desc.NumDescriptors) {
+    : DeviceChild(device), desc_(desc), slots_(desc.NumDescriptors), frame_(TheRegistry().frames) {
+    NoteCreated(&Creations::descriptorHeaps, DescribeHeap(desc));
     Registry& registry = TheRegistry();
     const UINT64 span = AlignUp(UINT64(desc.NumDescriptors) * Increment(), kHandleGap) + kHandleGap;
     cpuStart_ = registry.nextCpuHandle;
@@ -713,6 +717,7 @@ void DeviceImpl::CopyDescriptorsSimple(UINT count, D3D12_CPU_DESCRIPTOR_HANDLE d
             RecordError("CopyDescriptorsSimple: a handle lies outside live heaps of the given type");
             return;
         }
+        NoteViewWritten(D3D12_CPU_DESCRIPTOR_HANDLE{dest.ptr + step});
         *to = *from;
     }
 }

@@ -10,6 +10,7 @@ namespace headless {
 SwapChainImpl::SwapChainImpl(FactoryImpl* factory, QueueImpl* queue, HWND window,
                              const DXGI_SWAP_CHAIN_DESC1& desc)
     : factory_(factory), queue_(queue), window_(window), desc_(desc) {
+    NoteCreated(&Creations::swapChains, "swap chain");
     TheRegistry().swapChainsByWindow[window_] = this;
 }
 
@@ -84,6 +85,7 @@ HRESULT SwapChainImpl::Present(UINT syncInterval, UINT flags) {
     ++records.presentCount;
     ++presentCount_;
     TracePresent(records.presentCount, syncInterval);
+    EndFrame(records.presentCount);
     current_ = (current_ + 1) % desc_.BufferCount;
     return S_OK;
 }

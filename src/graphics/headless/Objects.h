@@ -61,6 +61,16 @@ private:
     int LiveObjects::*counter_;
 };
 
+// What a frame creates (FrameCreations.cpp): each object's constructor notes
+// itself under its kind with a line saying what it is; a view written at
+// `dest` counts when its heap was created in this frame. EndFrame closes the
+// frame a successful present ends: its record, its trace line, a new frame.
+void NoteCreated(int Creations::*kind, std::string what);
+void NoteViewWritten(D3D12_CPU_DESCRIPTOR_HANDLE dest);
+void EndFrame(std::uint64_t presentCount);
+std::string DescribeHeap(const D3D12_DESCRIPTOR_HEAP_DESC& desc);
+std::string DescribeResource(const D3D12_RESOURCE_DESC& desc, D3D12_HEAP_TYPE heap, bool backBuffer);
+
 // Reference counting and QueryInterface for an object implementing the
 // single inheritance chain that ends in `Interface`.
 template <typename Interface>
@@ -535,6 +545,8 @@ public:
     UINT64 GpuStart() const { return gpuStart_; }
     UINT Increment() const;
     Descriptor& Slot(UINT index) { return slots_[index]; }
+    // The frame (Registry::frames) the heap was created in.
+    std::uint64_t Frame() const { return frame_; }
 
 private:
     bool Answers(REFIID riid) const override {
@@ -545,6 +557,7 @@ private:
     UINT64 cpuStart_ = 0;
     UINT64 gpuStart_ = 0;  // 0 for heaps that are not shader-visible
     std::vector<Descriptor> slots_;
+    std::uint64_t frame_;
     LiveCount live_{&LiveObjects::descriptorHeaps};
 };
 
@@ -586,7 +599,9 @@ class CommandListImpl;
 
 class AllocatorImpl final : public DeviceChild<ID3D12CommandAllocator> {
 public:
-    AllocatorImpl(DeviceImpl* device, D3D12_COMMAND_LIST_TYPE type) : DeviceChild(device), type_(type) {}
+    AllocatorImpl(DeviceImpl* device, D3D12_COMMAND_LIST_TYPE type) : DeviceChild(device), type_(type) {
+        NoteCreated(&Creations::allocators, "command allocator");
+    }
 
     HRESULT Reset() override;
 
@@ -839,6 +854,7 @@ struct Registry {
     UINT64 nextGpuHandle = 0x100000000000ull;
     UINT64 nextGpuAddress = 0x200000000000ull;
     std::uint64_t nextSerial = 1;
+    std::uint64_t frames = 0;                   // presents so far; never reset
     std::uint64_t submissions = 0;              // command lists executed so far, all queues
     std::uint64_t submissionsSeenComplete = 0;  // of those, known finished by the CPU through a fence
 };
@@ -883,6 +899,7 @@ void ExecuteCommands(const SubmittedList& list, std::vector<std::uint64_t>& touc
 // nothing when no trace was asked for.
 void TraceExecutedCommands(const std::vector<Command>& commands);
 void TracePresent(std::uint64_t presentCount, UINT syncInterval);
+void TraceCreations(const FrameCreations& frame);
 void TraceError(const std::string& text);
 
 // Applies QUORVALIN_HEADLESS_MACHINE (HeadlessRuntime.h) to a new runtime's script.

@@ -339,6 +339,7 @@ HRESULT DeviceImpl::CreateComputePipelineState(const D3D12_COMPUTE_PIPELINE_STAT
 
 PipelineStateImpl::PipelineStateImpl(DeviceImpl* device, PipelineInfo info)
     : DeviceChild(device), info_(std::move(info)) {
+    NoteCreated(&Creations::pipelineStates, info_.compute ? "pipeline state compute" : "pipeline state graphics");
     Registry& registry = TheRegistry();
     registry.pipelineStates[static_cast<ID3D12PipelineState*>(this)] = this;
     const auto signature = registry.rootSignatures.find(info_.rootSignature);

@@ -98,6 +98,34 @@ void TracePresent(std::uint64_t presentCount, UINT syncInterval) {
     }
 }
 
+void TraceCreations(const FrameCreations& frame) {
+    std::FILE* file = TraceFile();
+    if (file == nullptr) {
+        return;
+    }
+    const Creations& c = frame.created;
+    const std::pair<const char*, int> kinds[] = {
+        {"devices", c.devices},
+        {"queues", c.queues},
+        {"allocators", c.allocators},
+        {"commandLists", c.commandLists},
+        {"fences", c.fences},
+        {"descriptorHeaps", c.descriptorHeaps},
+        {"resources", c.resources},
+        {"rootSignatures", c.rootSignatures},
+        {"pipelineStates", c.pipelineStates},
+        {"swapChains", c.swapChains},
+        {"views", c.views},
+    };
+    std::string line = "created " + std::to_string(frame.present) + " objects=" + std::to_string(c.Total());
+    for (const auto& [name, count] : kinds) {
+        if (count > 0) {
+            line += " " + std::string(name) + "=" + std::to_string(count);
+        }
+    }
+    std::fprintf(file, "%s\n", line.c_str());
+}
+
 void TraceError(const std::string& text) {
     if (std::FILE* file = TraceFile()) {
         std::fprintf(file, "error %s\n", text.c_str());

@@ -16,7 +16,9 @@ namespace headless {
 
 // [SECTION] Fence -----------------------------------------------------------------
 
-FenceImpl::FenceImpl(DeviceImpl* device, UINT64 initialValue) : DeviceChild(device), value_(initialValue) {}
+FenceImpl::FenceImpl(DeviceImpl* device, UINT64 initialValue) : DeviceChild(device), value_(initialValue) {
+    NoteCreated(&Creations::fences, "fence");
+}
 
 UINT64 FenceImpl::GetCompletedValue() {
     DrainQueues();
@@ -97,6 +99,7 @@ HRESULT FenceImpl::Signal(UINT64 value) {
 // [SECTION] Queue -----------------------------------------------------------------
 
 QueueImpl::QueueImpl(DeviceImpl* device, const D3D12_COMMAND_QUEUE_DESC& desc) : DeviceChild(device), desc_(desc) {
+    NoteCreated(&Creations::queues, "command queue");
     TheRegistry().queues.push_back(this);
 }
 

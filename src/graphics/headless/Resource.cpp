@@ -268,6 +268,7 @@ ResourceImpl::ResourceImpl(DeviceImpl* device, const D3D12_HEAP_PROPERTIES& heap
       hadClearValue_(hadClearValue),
       backBuffer_(backBuffer),
       serial_(TheRegistry().nextSerial++) {
+    NoteCreated(&Creations::resources, DescribeResource(requested, heap.Type, backBuffer));
     Registry& registry = TheRegistry();
     registry.resources[static_cast<ID3D12Resource*>(this)] = this;
     registry.resourcesBySerial[serial_] = this;

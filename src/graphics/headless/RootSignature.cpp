@@ -268,6 +268,7 @@ std::optional<RootSignatureInfo> ParseRootSignature(const void* blob, std::size_
 
 RootSignatureImpl::RootSignatureImpl(DeviceImpl* device, RootSignatureInfo info)
     : DeviceChild(device), info_(std::move(info)) {
+    NoteCreated(&Creations::rootSignatures, "root signature");
     TheRegistry().rootSignatures[static_cast<ID3D12RootSignature*>(this)] = this;
 }
 

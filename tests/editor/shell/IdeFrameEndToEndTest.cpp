@@ -3,13 +3,13 @@
 // Ctrl+Shift+K change what the headless interface trace shows, and the title
 // bar's close and minimise buttons answer a click at their centres.
 #include "editor/shell/DockPlan.h"
+#include "support/IdeUiTrace.h"
 #include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 namespace {
 
@@ -20,11 +20,7 @@ using process_testing::SplitLines;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using Lines = std::vector<std::string>;
-
-struct TracedWindow {
-    float x = 0, y = 0, w = 0, h = 0;
-    std::string name;
-};
+using TracedWindow = ui_trace::Place;
 using TraceFrame = std::vector<TracedWindow>;
 
 class IdeFrameEndToEnd : public ::testing::Test {
@@ -33,7 +29,7 @@ protected:
         process_testing::CopyIdeProgram(QUORVALIN_IDE_BINARY, program_);
     }
 
-    ProgramRun Run(const std::string& script) {
+    ProgramRun Run(const std::string& script, const std::string& dialogs = "") {
         const std::map<std::string, std::string> environment = {
             {"HOME", (scratch_ / "home").string()},
             {"USERPROFILE", (scratch_ / "home").string()},
@@ -41,7 +37,7 @@ protected:
             {"QUORVALIN_HEADLESS_REGISTRY", (scratch_ / "registry").string()},
             {"QUORVALIN_HEADLESS_SCRIPT", script},
             {"QUORVALIN_WORKSPACE", (scratch_ / "workspace").string()},
-            {"QUORVALIN_HEADLESS_DIALOGS", ""},
+            {"QUORVALIN_HEADLESS_DIALOGS", dialogs},
             {"QUORVALIN_HEADLESS_MACHINE", ""},
             {"QUORVALIN_HEADLESS_UI_TRACE", UiTraceFile().string()},
         };
@@ -50,28 +46,17 @@ protected:
 
     fs::path UiTraceFile() const { return folder_ / "ui_trace.txt"; }
 
-    // The frames of the interface trace, in order.
+    // The windows of each frame of the interface trace, in order.
     std::vector<TraceFrame> UiTrace() const {
         std::vector<TraceFrame> frames;
-        for (const std::string& line : SplitLines(ReadFile(UiTraceFile()))) {
-            if (line.starts_with("frame ")) {
-                frames.emplace_back();
-            } else if (line.starts_with("window ") && !frames.empty()) {
-                std::istringstream fields(line.substr(7));
-                TracedWindow window;
-                fields >> window.x >> window.y >> window.w >> window.h;
-                std::getline(fields >> std::ws, window.name);
-                frames.back().push_back(window);
-            }
+        for (ui_trace::Frame& frame : ui_trace::Read(UiTraceFile())) {
+            frames.push_back(std::move(frame.windows));
         }
         return frames;
     }
 
     static const TracedWindow* Find(const TraceFrame& frame, const std::string& name) {
-        for (const TracedWindow& window : frame) {
-            if (window.name == name) return &window;
-        }
-        return nullptr;
+        return ui_trace::Find(frame, name);
     }
 
     static Lines Presents(const ProgramRun& run) {
@@ -180,15 +165,7 @@ TEST_F(IdeFrameEndToEnd, ThePreviewDrawsTheSelectedSceneEveryFrame) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // Draws executed between two presents: the scene's pass is among them
     // from the first frame on (the headless interface backend draws nothing).
-    std::vector<int> drawsPerFrame(1, 0);
-    for (const std::string& line : SplitLines(run.trace)) {
-        if (line.starts_with("draw ")) {
-            ++drawsPerFrame.back();
-        } else if (line.starts_with("present ")) {
-            drawsPerFrame.push_back(0);
-        }
-    }
-    drawsPerFrame.pop_back();  // after the last present
+    const std::vector<int> drawsPerFrame = process_testing::DrawsPerFrame(run.trace);
     ASSERT_GE(drawsPerFrame.size(), 19u);
     for (std::size_t frame = 0; frame < drawsPerFrame.size(); ++frame) {
         EXPECT_GE(drawsPerFrame[frame], 1) << "frame " << frame + 1;
@@ -211,6 +188,35 @@ TEST_F(IdeFrameEndToEnd, AfterMinimiseTheFramesGoOn) {
     const ProgramRun run = Run("20:move=1891,11;21:click=left;60:close");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Presents(run).size(), 60u);
+}
+
+// The example opened with Ctrl+O shows Rings with its post effects in the
+// Demo mode; Alt+Space plays the track to its stop row, twice. A frame
+// creates GPU objects only while something new is shown (the open, the
+// first play's compiles and first crossfade): the frames before the first
+// play and the whole second run create nothing. Every present has its
+// "created" line.
+TEST_F(IdeFrameEndToEnd, WithTheExampleOpenSteadyFramesCreateNothing) {
+    const fs::path example = folder_ / "pulse";
+    fs::copy(QUORVALIN_EXAMPLE_DIR, example, fs::copy_options::recursive);
+    const ProgramRun run = Run("10:hold=0x11;11:key=o;12:release=0x11;30:syskey=space;130:syskey=space;240:close",
+                               "open=" + (example / "project.json").string());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<int> created = process_testing::CreatedPerFrame(run.trace);
+    ASSERT_EQ(created.size(), 240u);
+    EXPECT_GT(created[0], 0);  // device, queue, swap chain, interface heap ...
+    for (std::size_t present = 1; present <= created.size(); ++present) {
+        if ((present >= 16 && present < 30) || present >= 140) {
+            EXPECT_EQ(created[present - 1], 0) << "present " << present;
+        } else {
+            EXPECT_GE(created[present - 1], 0) << "present " << present;
+        }
+    }
+    // Rings and its two post effects, the crossfade, Bars: the second run drew them all.
+    const std::vector<int> draws = process_testing::DrawsPerFrame(run.trace);
+    ASSERT_EQ(draws.size(), 240u);
+    EXPECT_GE(*std::max_element(draws.begin() + 140, draws.end()), 5);
+    EXPECT_EQ(run.trace.find("error "), std::string::npos) << run.trace.substr(run.trace.find("error "), 400);
 }
 
 }  // namespace

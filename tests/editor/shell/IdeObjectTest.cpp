@@ -238,8 +238,9 @@ TEST_F(Fonts, LoadAtTheirSizesTimesTheDpiScaleWithTheIconGlyphsMerged) {
     }
 }
 
-TEST_F(Fonts, MissingFilesGiveTheDefaultFontAndGlyphsMergeOnlyIntoLoadedFonts) {
-    // Only the glyph file, in the second place it is looked for.
+TEST_F(Fonts, MissingFilesGiveTheDefaultFontAndTheGlyphsStillMergeOnlyFromTheirRange) {
+    // Only the glyph file, in the second place it is looked for: a copy of
+    // Hack, which has glyphs far beyond the icon range and a few inside it.
     Provide(root_ / "editor_assets" / "fonts", {"OpenFontIcons.ttf", "Hack-Regular.ttf"});
     WriteFile(root_ / "editor_assets" / "fonts" / "Hacked-KerX.ttf", "not a font at all");
     const auto glyphs = Quorvalin::FindIconGlyphFile(root_.path().string());
@@ -247,13 +248,24 @@ TEST_F(Fonts, MissingFilesGiveTheDefaultFontAndGlyphsMergeOnlyIntoLoadedFonts) {
     EXPECT_EQ(*glyphs, (root_ / "editor_assets" / "fonts" / "OpenFontIcons.ttf").lexically_normal());
     const IdeFonts fonts = Quorvalin::LoadIdeFonts(root_.path().string(), 1.0f);
     ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
-    ImFont* defaultFont = fonts.interfaceFont;
-    EXPECT_EQ(defaultFont->ConfigDataCount, 1);  // no glyphs merged into the default font
-    EXPECT_EQ(fonts.brand, defaultFont);
-    EXPECT_EQ(fonts.menu, defaultFont);
+    ImFont* defaultFont = fonts.brand;
+    EXPECT_EQ(defaultFont->ConfigDataCount, 1);
+    EXPECT_EQ(fonts.display, defaultFont);
     EXPECT_EQ(fonts.numeric, defaultFont);
     EXPECT_EQ(fonts.italicCode, fonts.code);  // not the default font
     EXPECT_NE(fonts.code, defaultFont);
+    // The interface and menu fonts are default fonts of their own that carry
+    // the glyphs, and nothing of the glyph file outside U+E000-U+E0FF.
+    for (ImFont* font : {fonts.interfaceFont, fonts.menu}) {
+        EXPECT_NE(font, defaultFont);
+        EXPECT_EQ(font->ConfigDataCount, 2);
+        EXPECT_NE(font->FindGlyphNoFallback(0xE0A0), nullptr);
+        for (const ImFontGlyph& glyph : font->Glyphs) {
+            const unsigned codepoint = glyph.Codepoint;
+            EXPECT_TRUE(codepoint <= 0xFF || (codepoint >= 0xE000 && codepoint <= 0xE0FF)) << std::hex << codepoint;
+        }
+    }
+    EXPECT_NE(fonts.interfaceFont, fonts.menu);
 
     testing_support::TempFolder bare;
     EXPECT_FALSE(Quorvalin::FindIconGlyphFile(bare.path().string()));
