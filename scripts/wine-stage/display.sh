@@ -286,6 +286,11 @@ failure_boxes() {
     done | sort -u
 }
 
+# Prints how long a wait that began at <started> (milliseconds) took.
+say_waited() {  # <label> <started>
+    say "  $1: $(seconds_text $(( $(milliseconds) - $2 ))) s"
+}
+
 # Waits until process <pid> has ended, at most <seconds>; fails otherwise.
 wait_exit() {  # <pid> <seconds>
     local limit=$(( $(milliseconds) + $2 * 1000 ))

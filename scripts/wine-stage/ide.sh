@@ -213,10 +213,13 @@ ide_open_example() {
     xdotool windowfocus "$answer" 2> /dev/null || true
     type_text "$ide_project_windows"
     xdotool key Return
+    local started
+    started=$(milliseconds)
     if ! answer=$(wait_window "^$ide_title - project\$" "$step_limit" "$ide"); then
         ide_missing "the title naming the opened example" "$answer" opened
         return 1
     fi
+    say_waited "the project's path typed: the title names the example" "$started"
     expected_windows="^($ide_title.*)\$"
 }
 open_dialog_shown() { xdotool search --onlyvisible --name '^Open$' > /dev/null 2>&1; }
@@ -276,10 +279,8 @@ ide_check_fps() {
 # The Transport's Start and Stop buttons draw their icon font's glyphs: two
 # different shapes, where the fallback would draw the same "?" twice.
 ide_check_icons() {
-    if [ ! -f /stage/ide-program/editor_assets/fonts/OpenFontIcons.ttf ]; then
-        say "  icons: skipped: no icon font shipped"
-        return
-    fi
+    [ -f /stage/ide-program/editor_assets/fonts/OpenFontIcons.ttf ] ||
+        failed "ide: the IDE's folder holds no icon font (editor_assets/fonts/OpenFontIcons.ttf)"
     capture || true
     local glyph='$r < 120 && $g > 120'  # the icon colour (cyan), not the labels' (near white)
     local start stop
@@ -442,26 +443,36 @@ ide_export() {
     rm -rf "$export_folder"
     mkdir -p "$export_folder"
     expected_windows="^($ide_title.*|Save As|Export Complete)\$"
-    open_menu_item file_menu export_item || return 1
+    open_menu_item "File" file_menu "Export Runtime Package..." export_item || return 1
+    local started
+    started=$(milliseconds)
     if ! answer=$(wait_window '^Save As$' "$step_limit" "$ide"); then
         ide_missing "the save dialog of Export Runtime Package" "$answer" export-dialog
         return 1
     fi
+    say_waited "the Save As dialog" "$started"
     xdotool windowfocus "$answer" 2> /dev/null || true
     type_text 'Z:\stage\export\Pulse.exe'
     xdotool key Return
+    started=$(milliseconds)
     if ! answer=$(wait_window '^Export Complete$' "$step_limit" "$ide"); then
         ide_missing "the Export Complete box" "$answer" export-complete
         return 1
     fi
+    say_waited "the path typed: the Export Complete box" "$started"
     ide_shot export-complete
-    local tries=0
-    while xdotool search --onlyvisible --name '^Export Complete$' > /dev/null 2>&1 && [ "$tries" -lt 20 ]; do
+    # Return presses the box's OK button; sent again while the box stays.
+    started=$(milliseconds)
+    while xdotool search --onlyvisible --name '^Export Complete$' > /dev/null 2>&1; do
+        if [ $(( $(milliseconds) - started )) -ge $((step_limit * 1000)) ]; then
+            ide_failed export-complete "Return did not close the Export Complete box within $step_limit s"
+            return 1
+        fi
         xdotool windowactivate "$answer" 2> /dev/null || xdotool windowfocus "$answer" 2> /dev/null || true
         xdotool key Return
-        sleep 1
-        tries=$((tries + 1))
+        wait_frames "$(frames)" 2 3 || true
     done
+    say_waited "Return: the box closed" "$started"
     expected_windows="^($ide_title.*)\$"
     local file
     for file in Pulse.exe Pulse.json; do
@@ -472,13 +483,14 @@ ide_export() {
 
 # Opens a menu by a click on its name and clicks one of its items (arrays
 # of x and y, by name).
-open_menu_item() {  # <menu> <item>
-    local -n menu=$1 item=$2
+open_menu_item() {  # <menu's name> <menu> <item's name> <item>
+    local -n menu=$2 item=$4
     capture || true
     keep_raw menu-before
     menu_area=$(menu_row "${menu[0]}")
-    step "a click on the menu at ${menu[*]}" "click_at $1" menu_opened menu_unchanged ||
-        { ide_failed "menu-$1" "a click at ${menu[*]} opened no menu"; return 1; }
+    step "a click on $1: its menu" "click_at $2" menu_opened menu_unchanged ||
+        { ide_failed "menu-$2" "a click on $1 opened no menu"; return 1; }
+    say "  a click on $3"
     click "${item[@]}"
 }
 
