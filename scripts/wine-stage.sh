@@ -2,10 +2,12 @@
 # Runs the Windows build for real: under Wine 10 with real Direct3D 12 (Wine's
 # vkd3d over Mesa's software Vulkan driver) in a virtual X display, inside a
 # Debian 13 root made with debootstrap. Runs the Windows platform check, the
-# example's shader tool in its DXBC mode, the player twice (from files and
-# packed onto its executable) and the IDE with the stage's own compiler
-# library, checking their output and screenshots (scripts/wine-stage-run.sh
-# does that part inside the root).
+# example's shader tool in its DXBC mode, the player (from files and packed
+# onto its executable), the screen saver, the micro player of a Micro-Demo
+# build, the IDE with the stage's own compiler library (used as a user uses
+# it, twice) and the runtime package it exports, checking their output,
+# files and screenshots (scripts/wine-stage-run.sh and the pieces in
+# scripts/wine-stage do that part inside the root).
 #
 # Needs root (debootstrap, chroot, mounts), debootstrap, and the Windows
 # build (scripts/build-windows.sh). The root is kept in build/wine/root and
@@ -22,12 +24,14 @@ fail() {
 }
 
 suite=trixie  # Debian 13: Wine 10, Mesa 25
-packages=(wine wine64 xvfb xauth mesa-vulkan-drivers libvulkan1 xdotool x11-apps imagemagick)
-programs=(QuorvalinPlayer.exe QuorvalinIIDE.exe quorvalin_example_shaders.exe quorvalin_pack_example.exe
-          quorvalin_windows_platform_check.exe quorvalin_windows_launcher.exe)
-# The IDE's compiler library for the stage only (DXC's interface over
-# D3DCompile), built beside the programs' folder, never in it.
-stage_compiler=build/windows/wine-stage/dxcompiler.dll
+packages=(wine wine64 xvfb xauth mesa-vulkan-drivers libvulkan1 xdotool x11-apps imagemagick jq)
+programs=(QuorvalinPlayer.exe QuorvalinIIDE.exe QuorvalinScreenSaver.scr QuorvalinMicroPlayer.exe
+          quorvalin_example_shaders.exe quorvalin_pack_example.exe quorvalin_windows_platform_check.exe
+          quorvalin_windows_launcher.exe)
+# The stage's own compiler library (DXC's interface over D3DCompile) and the
+# tool that runs a Micro-Demo build with it, built beside the programs'
+# folder, never in it.
+stage_tools=(build/windows/wine-stage/dxcompiler.dll build/windows/wine-stage/quorvalin_stage_micro_build.exe)
 
 [ "$(id -u)" -eq 0 ] || fail "must run as root (debootstrap, chroot and mounts need it)"
 command -v debootstrap >/dev/null || fail "debootstrap is not installed (scripts/install-deps.sh installs it)"
@@ -35,7 +39,9 @@ for program in "${programs[@]}"; do
     [ -f "build/windows/bin/$program" ] ||
         fail "build/windows/bin/$program is missing: run scripts/build-windows.sh first"
 done
-[ -f "$stage_compiler" ] || fail "$stage_compiler is missing: run scripts/build-windows.sh first"
+for tool in "${stage_tools[@]}"; do
+    [ -f "$tool" ] || fail "$tool is missing: run scripts/build-windows.sh first"
+done
 [ -d build/windows/bin/editor_assets ] || fail "build/windows/bin/editor_assets is missing: run scripts/build-windows.sh first"
 
 stage=$PWD/build/wine
@@ -143,24 +149,27 @@ else
     echo "wine-stage: root ready in $(( $(date +%s) - started )) s"
 fi
 
-# The run's files, fresh each time: the programs, the IDE's folder (the IDE,
-# its assets and the stage's compiler library), the example, the LZNT1
-# reference vector and the script that runs inside.
+# The run's files, fresh each time: the programs, the stage's tools, the
+# IDE's folder (the IDE, its assets, the prebuilt player its export copies
+# and the stage's compiler library), the example, the LZNT1 reference vector
+# and the scripts that run inside.
 work=$root/stage
 remove_tree "$work"
-mkdir -p "$work/bin" "$work/ide-program" "$work/example" "$work/lznt1"
+mkdir -p "$work/bin" "$work/tools" "$work/ide-program" "$work/example" "$work/lznt1" "$work/lib"
 for program in "${programs[@]}"; do
     cp "build/windows/bin/$program" "$work/bin/"
 done
-cp build/windows/bin/QuorvalinIIDE.exe "$stage_compiler" "$work/ide-program/"
+cp "${stage_tools[@]}" "$work/tools/"
+cp build/windows/bin/QuorvalinIIDE.exe build/windows/bin/QuorvalinPlayer.exe "${stage_tools[0]}" "$work/ide-program/"
 cp -r build/windows/bin/editor_assets "$work/ide-program/"
 cp -r examples/pulse/. "$work/example/"
 cp tests/fixtures/lznt1/notes-example.bin tests/fixtures/lznt1/notes-example.lznt1 "$work/lznt1/"
 cp scripts/wine-stage-run.sh "$work/run.sh"
+cp scripts/wine-stage/* "$work/lib/"
 
 mount_system "$root"
 status=0
-timeout --kill-after=10 900 chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/stage LANG=C.UTF-8 \
+timeout --kill-after=10 1800 chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/stage LANG=C.UTF-8 \
     bash /stage/run.sh || status=$?
 cleanup
 
@@ -168,7 +177,7 @@ remove_tree "$artifacts"
 mkdir -p "$artifacts"
 cp -r "$work/artifacts/." "$artifacts/" 2>/dev/null || true
 if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-    fail "the run inside the root did not finish within 15 minutes (artifacts: $artifacts)"
+    fail "the run inside the root did not finish within 30 minutes (artifacts: $artifacts)"
 fi
 [ "$status" -eq 0 ] || fail "see the lines above (screenshots and logs: $artifacts)"
 echo "wine-stage: passed in $(( $(date +%s) - started )) s (screenshots and logs: $artifacts)"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -32,6 +33,13 @@ std::string ProgramFileName(std::string_view baseName);
 // An existing target's permission bits are kept (POSIX).
 bool WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes,
                         std::string* error);
+
+// Copies the file `from` to `to`, replacing an existing file there (Windows:
+// CopyFileW; std::filesystem::copy_file cannot replace there, since the
+// MinGW library takes any two files of one drive for the same file). Returns
+// false with `ec` set when the copy fails; `to` may then be missing or cut
+// short. Copying a file onto itself fails.
+bool CopyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
 
 // The temporary file WriteFileReplacing writes `target`'s bytes to before the
 // rename: "." + target's name + "." + process id + "." + number + ".tmp" in

@@ -66,12 +66,16 @@ fs::path FindPrebuiltPlayer(const fs::path& root) {
 }
 
 // Copies `from` over `to`; nothing to do when both name the same file (an
-// export into the folder that already holds it).
+// export into the folder that already holds it). Throws what
+// std::filesystem::copy_file would.
 void CopyReplacing(const fs::path& from, const fs::path& to) {
     if (fs::exists(to) && fs::equivalent(from, to)) {
         return;
     }
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    std::error_code ec;
+    if (!platform::CopyFileReplacing(from, to, ec)) {
+        throw fs::filesystem_error("cannot copy file", from, to, ec);
+    }
 }
 
 void CopyCompilerLibraries(const fs::path& player, const fs::path& root, const fs::path& outputFolder) {
@@ -169,7 +173,7 @@ ExportResult ExportProjectWithPlayer(const ExportRequest& request) {
     }
 
     try {
-        fs::copy_file(player, outputPath, fs::copy_options::overwrite_existing);
+        CopyReplacing(player, outputPath);
         CopyCompilerLibraries(player, root, outputFolder);
 
         Project project = request.project;

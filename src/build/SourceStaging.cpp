@@ -5,6 +5,7 @@
 #include "build/BuildPaths.h"
 #include "build/SourceTrees.h"
 #include "core/PathText.h"
+#include "platform/FileSystem.h"
 
 #include <vector>
 
@@ -39,8 +40,7 @@ bool CopyFolderContent(const fs::path& source, const fs::path& destination,
                 return false;
             }
         } else {
-            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
-            if (ec) {
+            if (!platform::CopyFileReplacing(it->path(), target, ec)) {
                 return false;
             }
         }
@@ -86,8 +86,7 @@ bool CopyDirectoryTree(const fs::path& source, const fs::path& destination, std:
             return false;
         }
     }
-    fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    if (!platform::CopyFileReplacing(source, destination, ec)) {
         error = "Failed to copy file: " + PathToUtf8(source) + " -> " + PathToUtf8(destination);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "core/AssetStaging.h"
 
 #include "core/PathText.h"
+#include "platform/FileSystem.h"
 
 #include <array>
 #include <cstdio>
@@ -200,8 +201,7 @@ private:
             return Fail("absolute", target, ec);
         }
         if (absoluteTarget.lexically_normal() != reference.source.lexically_normal()) {
-            fs::copy_file(reference.source, target, fs::copy_options::overwrite_existing, ec);
-            if (ec) {
+            if (!platform::CopyFileReplacing(reference.source, target, ec)) {
                 return Fail("copy_file", reference.source, ec);
             }
         }

@@ -2,8 +2,9 @@
 // the platform layer's Windows services for real (on Windows or under Wine),
 // where the Linux test suite only ever sees the POSIX stand-ins: temporary
 // folder, executable path, safe file replacement and the removal of its
-// left-over temporary files, the named mutex held across
-// two processes (the second started through the process service), the
+// left-over temporary files, file copying over an existing file, the named
+// mutex held across two processes (the second started through the process
+// service), the
 // environment, the local clock, and ntdll's LZNT1 decoder on the reference
 // stream and on SLZ1 entries written by our own encoder.
 //
@@ -181,6 +182,24 @@ void CheckFileReplacing(const fs::path& scratch) {
     fs::remove(running, ec);
 }
 
+void CheckFileCopying(const fs::path& scratch) {
+    const fs::path source = scratch / "copy-source.txt";
+    const fs::path target = scratch / "copy-target.txt";
+    std::string error;
+    std::error_code ec;
+    const bool written = platform::WriteFileReplacing(source, "copied bytes", &error) &&
+                         platform::WriteFileReplacing(target, "older, longer bytes", &error);
+    const bool copied = written && platform::CopyFileReplacing(source, target, ec);
+    std::string bytes;
+    Report(copied && ReadFileBytes(target, bytes) && bytes == "copied bytes",
+           "file copying: an existing file takes the copied content", ec ? ec.message() : error);
+
+    const bool refused = !platform::CopyFileReplacing(scratch / "missing.txt", target, ec);
+    bytes.clear();
+    Report(refused && ec && ReadFileBytes(target, bytes) && bytes == "copied bytes",
+           "file copying: a missing source fails with a reason, the target stays");
+}
+
 void CheckNamedMutex() {
     const std::string name = "Local\\QuorvalinPlatformCheck-" + std::to_string(GetCurrentProcessId());
     platform::SetEnvironmentValue(kInheritedName, std::string(kInheritedValue));
@@ -320,6 +339,7 @@ int main(int argc, char** argv) {
     const fs::path scratch = CheckTempFolder();
     if (!scratch.empty()) {
         CheckFileReplacing(scratch);
+        CheckFileCopying(scratch);
         std::error_code ec;
         fs::remove_all(scratch, ec);
     }

@@ -1,5 +1,5 @@
-// filesystem_posix.cpp: temporary folder, executable path and safe file
-// replacement on POSIX hosts.
+// filesystem_posix.cpp: temporary folder, executable path, safe file
+// replacement and file copying on POSIX hosts.
 #include "platform/FileSystem.h"
 
 #include "platform/Environment.h"
@@ -98,6 +98,10 @@ bool WriteFileReplacing(const fs::path& target, std::string_view bytes, std::str
         ::close(dir);
     }
     return true;
+}
+
+bool CopyFileReplacing(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
 }  // namespace platform

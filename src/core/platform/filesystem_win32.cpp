@@ -1,5 +1,5 @@
-// filesystem_win32.cpp: temporary folder, executable path and safe file
-// replacement on Windows (wide-character calls throughout).
+// filesystem_win32.cpp: temporary folder, executable path, safe file
+// replacement and file copying on Windows (wide-character calls throughout).
 #include "platform/FileSystem.h"
 
 #include "win32_text.h"
@@ -86,6 +86,15 @@ bool WriteFileReplacing(const fs::path& target, std::string_view bytes, std::str
         return fail(Reason("cannot replace", target, code));
     }
     return true;
+}
+
+bool CopyFileReplacing(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    if (CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+        ec.clear();
+        return true;
+    }
+    ec = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    return false;
 }
 
 }  // namespace platform

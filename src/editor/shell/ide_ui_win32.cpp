@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_impl_dx12.h>
 #include <imgui_impl_win32.h>
+#include <windows.h>
 
 // Declared by the backend's header only in a comment.
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hwnd, UINT message, WPARAM wParam,
@@ -37,6 +38,15 @@ void RenderIdeUiDrawData(ID3D12GraphicsCommandList* list) {
 
 bool ForwardMessageToUi(HWND window, unsigned message, platform::MessageWParam wParam,
                         platform::MessageLParam lParam) {
-    return ImGui_ImplWin32_WndProcHandler(window, message, static_cast<WPARAM>(wParam),
-                                          static_cast<LPARAM>(lParam)) != 0;
+    const bool handled = ImGui_ImplWin32_WndProcHandler(window, message, static_cast<WPARAM>(wParam),
+                                                        static_cast<LPARAM>(lParam)) != 0;
+    // A dialog that a frame opens (the Open dialog of Ctrl+O) takes the focus
+    // and gets the releases of the keys that opened it. The window has the
+    // focus back before the next frame, which cancels the library's own
+    // clearing on focus loss, so Ctrl would stay held: every key is released
+    // here at once.
+    if (message == WM_KILLFOCUS) {
+        ImGui::GetIO().ClearInputKeys();
+    }
+    return handled;
 }

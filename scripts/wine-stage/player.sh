@@ -1,0 +1,240 @@
+# shellcheck shell=bash
+# The player's checks, sourced by /stage/run.sh inside the root: one run of
+# a player (the full player, packed, the micro player, the screen saver or an
+# exported package) full screen on the example, watched by screenshots until
+# the picture holds at the stop row, then ended by a key; and the screen
+# saver's /c and /p switches.
+
+# 250 frames a second of demo time: every one-beat row of the example spans
+# dozens of frames, and a stall of the software driver delays the picture
+# without skipping a row.
+frame_step=0.004
+
+# The scene a screenshot's centre shows, by colour signature (from the
+# example's HLSL; the vignette leaves the centre alone): Rings keeps blue at
+# 0.6, Flash has red twice green and green equal to blue (uv 0.5, 0.5), Bars
+# keeps blue at 0.2 with red at least 0.15.
+classify() {  # <r> <g> <b>
+    awk -v r="$1" -v g="$2" -v b="$3" 'BEGIN {
+        d = r - 2 * g
+        if (r + g + b <= 6) print "black"
+        else if (b >= 145 && b <= 161 && g <= 90) print "Rings"
+        else if (r >= 40 && (g - b) * (g - b) <= 16 && d >= -8 && d <= 8) print "Flash"
+        else if (b >= 44 && b <= 58 && r >= 30) print "Bars"
+        else print "other"
+    }'
+}
+
+# How many frames the picture must stay the same, after the last scene
+# before the stop has shown, to count as held at the stop row: a quarter
+# beat of demo time, while every scene before the stop moves each frame.
+held_frames=60
+
+# Plays <folder>/<executable> with <arguments> and checks the run;
+# screenshots and logs go to $artifacts/<label>. Settings: play_end_key (the
+# key that ends it), play_title (1: the window title must show frames per
+# second above 0), play_packed (1: the player must say it found its pack).
+play_end_key=Escape
+play_title=1
+play_packed=0
+play() {  # <label> <folder> <executable> [<argument>...]
+    local label=$1 folder=$2 executable=$3
+    shift 3
+    local shots=$artifacts/$label
+    mkdir -p "$shots"
+    rm -f "$folder/runtime_error.log"
+    say "$label: $executable $*, full screen"
+    # The launcher reports the program's exit code as Windows records it
+    # and passes on its output (standard output and error in one stream);
+    # Wine's trace of its frames goes to standard error. The player runs at
+    # the lowest priority, with Mesa's software rasteriser on two threads,
+    # so that the screenshots keep pace with its frames on a busy machine;
+    # the virtual clock keeps the picture the same at any speed.
+    (cd "$folder" && WINEDEBUG=$frame_trace VKD3D_CAPS_OVERRIDE=feature_level=12.0 QUORVALIN_FRAME_STEP=$frame_step \
+        LP_NUM_THREADS=2 exec nice -n 19 wine /stage/bin/quorvalin_windows_launcher.exe "$executable" "$@") \
+        > "$shots/output.txt" 2> "$shots/stderr.txt" &
+    local player=$!
+    frame_log=$shots/stderr.txt
+    watched_pid=$player
+
+    # Screenshots until the picture has stayed the same for $held_frames
+    # frames after the last scene before the stop was seen, or until no
+    # frame was drawn for 60 s, the player ends, or 6 minutes.
+    local n=0 previous="" same_since=0 flash_seen=0 ended=0 timed_out=0 stalled=0 last_scene="" title_seen=0
+    local started drawn last_drawn=-1 last_draw_time
+    started=$(milliseconds)
+    last_draw_time=$started
+    : > "$shots/shots.txt"
+    while :; do
+        local name title="" colour="0 0 0" samples="" scene=black now
+        name=$(printf 'shot-%03d' "$n")
+        drawn=$(frames)
+        if capture && samples=$(pixels_at "${sample_points[@]}" | paste -sd ' ') &&
+            [ "$(wc -w <<< "$samples")" -eq $((3 * ${#sample_points[@]})) ]; then
+            colour=$(cut -d ' ' -f 1-3 <<< "$samples")
+            # shellcheck disable=SC2086
+            scene=$(classify $colour)
+        else
+            samples=""
+        fi
+        if [ "$play_title" -eq 1 ] && [ "$title_seen" -eq 0 ]; then
+            title=$(xdotool search --name 'FPS: ' getwindowname 2> /dev/null | head -n 1 || true)
+            local fps
+            fps=$(sed -n 's/.*FPS: \([0-9][0-9.]*\).*/\1/p' <<< "$title")
+            if [ -n "$fps" ] && awk -v fps="$fps" 'BEGIN { exit !(fps > 0) }'; then
+                title_seen=1
+            fi
+        fi
+        echo "$name frame $drawn $scene ($colour) $title" >> "$shots/shots.txt"
+        if [ "$scene" != "$last_scene" ] && [ -n "$samples" ]; then
+            save_png "$shots/$name.png" || true
+        fi
+        last_scene=$scene
+        [ "$scene" = "Flash" ] && flash_seen=1
+        now=$(milliseconds)
+        if [ "$drawn" -ne "$last_drawn" ]; then
+            last_drawn=$drawn
+            last_draw_time=$now
+        fi
+        if [ -n "$samples" ] && [ "$samples" = "$previous" ]; then
+            if [ "$flash_seen" -eq 1 ] && [ $((drawn - same_since)) -ge "$held_frames" ]; then
+                break
+            fi
+        else
+            same_since=$drawn
+        fi
+        previous=$samples
+        if [ $((now - last_draw_time)) -ge 60000 ]; then
+            stalled=1
+            break
+        fi
+        if ! kill -0 "$player" 2> /dev/null; then
+            ended=1
+            break
+        fi
+        if [ $((now - started)) -ge 360000 ]; then
+            timed_out=1
+            break
+        fi
+        n=$((n + 1))
+    done
+    say "  $label: $((n + 1)) screenshots in $(seconds_text $(( $(milliseconds) - started ))) s, $drawn frames"
+    # The held final picture.
+    save_png "$shots/final.png" || true
+
+    local code=0
+    if [ "$ended" -eq 0 ]; then
+        press "$play_end_key"
+        if ! wait_exit "$player" 60; then
+            failed "$label: the player did not end within 60 s after $play_end_key"
+            wineserver -k 2> /dev/null || true
+        fi
+    fi
+    wait "$player" || code=$?
+    frame_log=/dev/null
+    watched_pid=""
+
+    [ "$ended" -eq 0 ] || failed "$label: the player ended before $play_end_key (exit code $code)"
+    [ "$timed_out" -eq 0 ] || failed "$label: the picture never held at the stop row within 6 minutes"
+    [ "$stalled" -eq 0 ] || failed "$label: the player drew no frame for 60 s"
+    [ "$code" -eq 0 ] || failed "$label: exit code $code"
+    if [ -f "$folder/runtime_error.log" ]; then
+        cp "$folder/runtime_error.log" "$shots/"
+        failed "$label: the player wrote runtime_error.log: $(head -n 3 "$folder/runtime_error.log" | tr -d '\r')"
+    fi
+    local bad
+    bad=$(cat "$shots/output.txt" "$shots/stderr.txt" | tr -d '\r' | grep -E '^E[0-9]+( |$)|failed \(0x' |
+        head -n 5 || true)
+    [ -z "$bad" ] || failed "$label: the player reports: $bad"
+    if [ "$play_title" -eq 1 ] && [ "$title_seen" -eq 0 ]; then
+        failed "$label: the window title never showed frames per second above 0"
+    fi
+    if [ "$play_packed" -eq 1 ] && ! grep -q "Packed build detected" "$shots/output.txt"; then
+        failed "$label: the player did not load the project from its executable"
+    fi
+
+    # Each scene on screen, in the track's order: Rings, Bars, Flash, Rings;
+    # the held final picture is the last row's scene.
+    local order
+    order=$(awk '$4 != "black" && $4 != "other" && $4 != last { printf "%s%s", (n++ ? " " : ""), $4; last = $4 }' \
+        "$shots/shots.txt")
+    say "  $label: scenes in order: ${order:-none}"
+    local scene
+    for scene in Rings Bars Flash; do
+        grep -q " $scene (" "$shots/shots.txt" ||
+            failed "$label: no screenshot shows scene $scene (by its colour at the centre; see $label/shots.txt)"
+    done
+    [[ " $order " =~ \ Rings\ (.*\ )?Bars\ (.*\ )?Flash\ (.*\ )?Rings\  ]] ||
+        failed "$label: the scenes did not appear in the track's order Rings, Bars, Flash, Rings (saw: ${order:-none})"
+    local final
+    final=$(tail -n 1 "$shots/shots.txt" | awk '{ print $4 }')
+    [ "$final" = "Rings" ] || failed "$label: the final picture at the stop row is $final, not Rings"
+}
+
+# Starts <folder>/<executable> <arguments> through the launcher in the
+# background, its output in $artifacts/<label>; sets $started_pid.
+start_program() {  # <label> <folder> <executable> [<argument>...]
+    local label=$1 folder=$2 executable=$3
+    shift 3
+    mkdir -p "$artifacts/$label"
+    (cd "$folder" && exec wine /stage/bin/quorvalin_windows_launcher.exe "$executable" "$@") \
+        > "$artifacts/$label/output.txt" 2> "$artifacts/$label/stderr.txt" &
+    started_pid=$!
+}
+
+# The screen saver's settings switch: a message box with no owner, closed
+# with Return, then exit code 0.
+saver_configure() {  # <folder> <screen saver>
+    local label=saver-configure answer code=0 started
+    say "$label: $2 /c"
+    started=$(milliseconds)
+    start_program "$label" "$1" "$2" /c
+    local pid=$started_pid
+    expected_windows='^Quorvalin Screen Saver$'
+    if answer=$(wait_window '^Quorvalin Screen Saver$' 60 "$pid"); then
+        say "  $label: its message box showed after $(seconds_text $(( $(milliseconds) - started ))) s"
+        { capture && save_png "$artifacts/$label/message-box.png"; } || true
+        # Return presses the box's OK button; sent again while the box stays.
+        local tries=0
+        while kill -0 "$pid" 2> /dev/null && [ "$tries" -lt 20 ]; do
+            xdotool windowactivate "$answer" 2> /dev/null || xdotool windowfocus "$answer" 2> /dev/null || true
+            xdotool key Return
+            wait_exit "$pid" 3 && break
+            tries=$((tries + 1))
+        done
+    else
+        { capture && save_png "$artifacts/$label/no-message-box.png"; } || true
+        failed "$label: no message box \"Quorvalin Screen Saver\" showed ($answer; see $label/no-message-box.png)"
+    fi
+    expected_windows='^$'
+    if ! wait_exit "$pid" 60; then
+        failed "$label: the screen saver did not end after its message box was closed"
+        wineserver -k 2> /dev/null || true
+    fi
+    wait "$pid" || code=$?
+    [ "$code" -eq 0 ] || failed "$label: exit code $code"
+}
+
+# The preview switch with a window handle: ends at once with 0 and shows no
+# window.
+saver_preview() {  # <folder> <screen saver>
+    local label=saver-preview code=0 started shown=""
+    say "$label: $2 /p 65552"
+    started=$(milliseconds)
+    start_program "$label" "$1" "$2" /p 65552
+    local pid=$started_pid
+    while kill -0 "$pid" 2> /dev/null && [ $(( $(milliseconds) - started )) -lt 60000 ]; do
+        [ -n "$shown" ] || shown=$(failure_boxes | paste -sd ',')
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2> /dev/null; then
+        { capture && save_png "$artifacts/$label/still-running.png"; } || true
+        failed "$label: the screen saver did not end within 60 s of /p (see $label/still-running.png)"
+        wineserver -k 2> /dev/null || true
+    else
+        say "  $label: ended after $(seconds_text $(( $(milliseconds) - started ))) s"
+    fi
+    wait "$pid" || code=$?
+    [ "$code" -eq 0 ] || failed "$label: exit code $code"
+    [ -z "$shown" ] || failed "$label: a window showed: $shown"
+}
