@@ -26,7 +26,8 @@ fi
 grep -E '^(\[[0-9]/6\]|Output Artifact|Final artifact size|BUILD SUCCESSFUL)' "$out/build.log" | sed 's/^/  build: /'
 
 # On Linux the built player loads the shader compiler stand-in from its own
-# folder; the CMake build left it beside the player it built.
+# folder to compile the example's compute echo, which has no blob (it plays
+# without it, skipping the echo); the CMake build left it beside the player.
 cp "$out/root/build_selfcontained_vs2022_release/bin/libdxcompiler.so" \
     "$out/root/build_selfcontained_vs2022_release/bin/dxcompiler_worker" "$out/"
 scripts/play-example.sh "$out/pulse" "$out/root/build_selfcontained_pack/assets/shaders"

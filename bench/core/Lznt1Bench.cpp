@@ -1,7 +1,9 @@
 // LZNT1 compression ratio and speed on a demo-like corpus: HLSL source,
-// project JSON, PCM audio and all three mixed. The counters report the
-// stream's size over the input's ("ratio") and input bytes per second.
+// project JSON, PCM audio and all three mixed, for the product's encoder and,
+// beside it, the earlier one (BM_Lznt1CompressBaseline). The counters report
+// the stream's size over the input's ("ratio") and input bytes per second.
 #include "core/Lznt1.h"
+#include "core/Lznt1BaselineEncoder.h"
 
 #include "support/Corpus.h"
 
@@ -35,18 +37,23 @@ void NameCorpus(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
 }
 
-void BM_Lznt1Compress(benchmark::State& state) {
+void RunCompress(benchmark::State& state, void (*compress)(ByteSpan, ByteVector&)) {
     const std::string& input = Corpus(static_cast<int>(state.range(0)));
     ByteVector stream;
     for (auto _ : state) {
-        Lznt1Compress(AsBytes(input), stream);
+        compress(AsBytes(input), stream);
         benchmark::DoNotOptimize(stream.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
     state.counters["ratio"] = static_cast<double>(stream.size()) / static_cast<double>(input.size());
     NameCorpus(state);
 }
+
+void BM_Lznt1Compress(benchmark::State& state) { RunCompress(state, Lznt1Compress); }
 BENCHMARK(BM_Lznt1Compress)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_Lznt1CompressBaseline(benchmark::State& state) { RunCompress(state, Lznt1CompressBaseline); }
+BENCHMARK(BM_Lznt1CompressBaseline)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_Lznt1Decompress(benchmark::State& state) {
     const std::string& input = Corpus(static_cast<int>(state.range(0)));

@@ -86,12 +86,21 @@ struct Track {
     int lastRow = -1;               // playback: last row whose events fired (-1: none)
 };
 
+// A stored path for which the loader found no file (runtime): the text the
+// project file held and the path the loader made of it. A save stores the text
+// back unchanged while the record still holds that path.
+struct UnresolvedPath {
+    std::string stored;
+    std::string resolved;
+};
+
 // An entry of the audio library.
 struct AudioClip {
     std::string name;
     std::string path;      // resolved to an absolute path on loading
     int type = 0;          // 0 music ("Music"), 1 one-shot ("OneShot")
     float bpm = 120.0f;    // tempo of a music clip; above 0 it drives playback
+    UnresolvedPath unresolvedPath{};  // runtime: `path` when no file was found for it
 };
 
 // [SECTION] Scene and its chains ---------------------------------------------
@@ -106,6 +115,7 @@ struct ChannelBinding {
     ComRef<ID3D12Resource> texture;         // runtime: decoded image (IDE only)
     bool textureLoaded = false;             // runtime: `texture` holds the image of `path`
     int type = TextureType::Texture2D;      // texture shape the shader declares
+    UnresolvedPath unresolvedPath{};        // runtime: `path` when no file was found for it
 };
 
 // One pixel post effect of a scene's chain.
@@ -125,6 +135,7 @@ struct PostFxPass {
     bool codeUnread = false;                // runtime: `codePath` was set but its file could not
                                             // be read, so `code` is not the file's text and the
                                             // file must not be overwritten from it
+    UnresolvedPath unresolvedPrecompiled;   // runtime: `precompiled` when no file was found for it
 
     PostFxPass() = default;
     PostFxPass(std::string name, std::string code);
@@ -181,6 +192,7 @@ struct Scene {
     bool postChainRan = false;
     std::string precompiled;                // compiled blob set by the build pipeline
     bool codeUnread = false;                // runtime: as for PostFxPass::codeUnread
+    UnresolvedPath unresolvedPrecompiled;   // runtime: `precompiled` when no file was found for it
 
     Scene() = default;
     Scene(std::string name, std::string code);

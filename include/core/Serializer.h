@@ -18,14 +18,17 @@ public:
     // Reads the project file at `path` (UTF-8) into `project`.
     //
     // Returns false without a message when the file cannot be opened, and
-    // false with one "Serializer::LoadProject JSON error: <text>" line on
-    // standard error when it does not parse or a required key is missing or
-    // mistyped; in both cases `project` is left as it was.
+    // false with one "Serializer::LoadProject JSON error: <text>" message
+    // when it does not parse or a required key is missing or mistyped; in
+    // both cases `project` is left as it was.
     // Code files that cannot be read do not fail the load: each is reported
-    // (standard error and `messages`, when given), its record keeps the code
-    // it had and is marked `codeUnread`.
+    // with a message, its record keeps the code it had and is marked
+    // `codeUnread`.
+    // Each message goes to `messages` when given, and as one line to standard
+    // error unless `echoToStandardError` is false (for a caller whose log is
+    // its only output, such as the build tool).
     static bool LoadProject(const std::string& path, Project& project,
-                            std::vector<std::string>* messages = nullptr);
+                            std::vector<std::string>* messages = nullptr, bool echoToStandardError = true);
 
     // Writes `project` to `path` (UTF-8): indent 4, keys in byte order, CR LF
     // line ends, no line end after the closing brace. The file is replaced
@@ -62,7 +65,9 @@ bool ResolveCodeFile(std::string& code, std::string& codePath,
 std::string ParseFileReference(std::string_view code);
 
 // Rewrites the paths of audio clips, scene and pass blobs and file bindings
-// into resolved paths (see ResolvePathInPlace).
+// into resolved paths (see ResolvePathInPlace). A path that then names no
+// file keeps its stored text and its resolved form in the record's
+// `UnresolvedPath`, so that a save can store it back as it was read.
 void ResolveAssetPaths(Project& project, const std::filesystem::path& projectFolder);
 
 // One stored path turned into the resolved path in lexically normal form with

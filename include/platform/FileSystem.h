@@ -33,4 +33,16 @@ std::string ProgramFileName(std::string_view baseName);
 bool WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes,
                         std::string* error);
 
+// The temporary file WriteFileReplacing writes `target`'s bytes to before the
+// rename: "." + target's name + "." + process id + "." + number + ".tmp" in
+// target's folder.
+std::filesystem::path ReplacementTempFile(const std::filesystem::path& target, unsigned long processId,
+                                          unsigned number);
+
+// Removes the temporary files of `target` (as ReplacementTempFile names them)
+// that a process ended mid-write left in target's folder: only regular files
+// of exactly that pattern whose process is no longer running, and none in
+// other folders. Errors are ignored. Returns how many were removed.
+int RemoveLeftOverReplacementFiles(const std::filesystem::path& target);
+
 }  // namespace platform

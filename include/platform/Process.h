@@ -1,4 +1,5 @@
-// Process.h: starting another program and reading what it writes.
+// Process.h: starting another program and reading what it writes, and
+// telling whether a process is still running.
 //
 // A program is always started by its full path with an argument list; no
 // command interpreter stands in between and the OS search order (which on
@@ -56,6 +57,11 @@ public:
     // signal gives 128 + the signal number, as shells report it.
     virtual int ExitCode() = 0;
 };
+
+// Whether a process with the id `processId` is running now (POSIX: it exists,
+// though it may belong to another user; Windows: it can be opened, or is
+// refused for rights only, and has not ended).
+bool ProcessIsRunning(unsigned long processId);
 
 // Starts `start.program`. Returns null and fills `error` (when given) with a
 // sentence naming the program and the OS's reason when it cannot be started.

@@ -26,9 +26,25 @@ void AppendList(std::string& message, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-bool FindDxcompiler(const fs::path& /*resolvedRoot*/) {
-    for (const fs::path& file : platform::ProgramLibraryPaths("dxcompiler")) {
-        if (EntryExists(file)) {
+bool FindDxcompiler(const fs::path& resolvedRoot, const BuildHost& host, std::string* found) {
+    const std::string name = platform::LibraryFileName("dxcompiler");
+    std::string hit;
+    if (FindOnPath(name, hit, host)) {
+        if (found) {
+            *found = hit;
+        }
+        return true;
+    }
+    if (resolvedRoot.empty()) {
+        return false;
+    }
+    const fs::path file = PathFromUtf8(name);
+    for (const fs::path& candidate : {resolvedRoot / file, resolvedRoot / "build" / "bin" / file,
+                                      resolvedRoot / "bin" / file, resolvedRoot / "dev_kit" / "bin" / file}) {
+        if (EntryExists(candidate)) {
+            if (found) {
+                *found = PathToUtf8(candidate);
+            }
             return true;
         }
     }
@@ -46,7 +62,7 @@ PrerequisiteLookups DefaultPrerequisiteLookups(const BuildHost& host) {
         return IsOnPath(platform::CMakeProgramName(), host) ||
                EntryExists(host.locations.defaultCMake);
     };
-    lookups.dxc = [](const fs::path& root) { return FindDxcompiler(root); };
+    lookups.dxc = [host](const fs::path& root) { return FindDxcompiler(root, host); };
     lookups.crinkler = [host](const fs::path& root) {
         std::string crinklerPath;
         return FindCrinkler(root, crinklerPath, host);

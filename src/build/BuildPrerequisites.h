@@ -48,7 +48,9 @@ BuildPrerequisites CheckBuildPrerequisites(const std::string& appRoot, BuildMode
                                            const PrerequisiteLookups& lookups,
                                            const BuildHost& host = SystemBuildHost());
 
-// True when the shader compiler library is where the build's loader takes
-// it from: the program's own folder and, on Windows, the system folder.
-// `resolvedRoot` is not searched: a copy there would not be loaded.
-bool FindDxcompiler(const std::filesystem::path& resolvedRoot);
+// True when the shader compiler library (dxcompiler.dll; libdxcompiler.so on
+// POSIX hosts) is found, searching in this order: the folders of PATH, then
+// `resolvedRoot`, its build/bin, bin and dev_kit/bin. `found`, when given,
+// receives the first hit (untouched when there is none).
+bool FindDxcompiler(const std::filesystem::path& resolvedRoot, const BuildHost& host = SystemBuildHost(),
+                    std::string* found = nullptr);

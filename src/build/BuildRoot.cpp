@@ -23,35 +23,6 @@ fs::path Comparable(const fs::path& path) {
     return WithoutTrailingSeparators(absolute.lexically_normal());
 }
 
-bool SameName(const fs::path& a, const fs::path& b) {
-    if (!platform::FileNamesIgnoreCase()) {
-        return a == b;
-    }
-    const fs::path::string_type& x = a.native();
-    const fs::path::string_type& y = b.native();
-    if (x.size() != y.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        auto lower = [](auto c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
-        if (lower(x[i]) != lower(y[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// `inner` is `outer` or lies below it (both Comparable).
-bool IsSameOrInside(const fs::path& inner, const fs::path& outer) {
-    auto in = inner.begin();
-    for (auto out = outer.begin(); out != outer.end(); ++out, ++in) {
-        if (in == inner.end() || !SameName(*in, *out)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A folder with nothing in it. A folder that cannot be listed is not empty.
 bool IsEmptyFolder(const fs::path& folder) {
     std::error_code ec;

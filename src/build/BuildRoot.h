@@ -18,6 +18,13 @@
 // The marker's file name inside a build root.
 inline constexpr char kBuildRootMarker[] = ".quorvalin_build_root";
 
+// Folders a build makes inside its root, besides the CMake build folder
+// (BuildProfile.h), the staged source (SourceStaging.h) and the clean
+// solution (CleanSolution.h): the staged project with its assets and blobs,
+// and the packaged demo's folder before it is zipped.
+inline constexpr char kStageFolderName[] = "build_selfcontained_pack";
+inline constexpr char kPackagedFolderName[] = "packaged_demo";
+
 // What a build root must never contain (or be). Empty members are ignored.
 struct BuildRootGuard {
     std::filesystem::path projectFile;

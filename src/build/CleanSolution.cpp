@@ -75,10 +75,13 @@ bool Export(const BuildOptions& options, const fs::path& stage, bool screensaver
         return false;
     }
 
+    // The build has logged what the load of this project says; nothing goes
+    // to standard error.
     Project project;
-    if (!Serializer::LoadProject(options.projectPath, project)) {
+    std::vector<std::string> messages;
+    if (!Serializer::LoadProject(options.projectPath, project, &messages, false)) {
         project = Project();
-        if (!Serializer::LoadProject(PathToUtf8(folder / "project.json"), project)) {
+        if (!Serializer::LoadProject(PathToUtf8(folder / "project.json"), project, &messages, false)) {
             error = "Failed to load project data for clean solution export.";
             return false;
         }
@@ -160,9 +163,9 @@ std::string CleanSolutionReadme(bool screensaverWrapper, bool micro, bool useCri
     if (useCrinkler) {
         text += " -DQUORVALIN_USE_CRINKLER=ON";
     }
-    if (staticRuntime) {
-        text += " -DQUORVALIN_STATIC_RUNTIME=ON";
-    }
+    // Stated either way: the player's project links the runtime statically
+    // unless told otherwise, and a micro build does not.
+    text += staticRuntime ? " -DQUORVALIN_STATIC_RUNTIME=ON" : " -DQUORVALIN_STATIC_RUNTIME=OFF";
     text += " -DQUORVALIN_RUNTIME_IMGUI=OFF\n\nThen build:\n";
     const char* target = screensaverWrapper ? "QuorvalinScreenSaver" : micro ? "QuorvalinMicroPlayer" : "QuorvalinPlayer";
     text += std::string("  cmake --build build --clean-first --target ") + target + " --config Release\n";

@@ -11,6 +11,7 @@
 #include "build/CrinklerDiscovery.h"
 #include "build/MicroModules.h"
 #include "build/OutputArtifact.h"
+#include "build/OutputPathRule.h"
 #include "build/PathSearch.h"
 #include "build/SourceStaging.h"
 #include "build/SourceTrees.h"
@@ -33,8 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSeparatorLine(40, '-');
-constexpr char kStageFolderName[] = "build_selfcontained_pack";
-constexpr char kPackagedFolderName[] = "packaged_demo";
 constexpr char kNoCMakeMessage[] = "CMake was not found on PATH or in its default install folder.";
 
 std::string LowerAscii(std::string text) {
@@ -101,11 +100,14 @@ private:
             return Fail("Clean build root is required. Set 'Clean Solution Root' in Build Settings.");
         }
         buildRoot_ = PathFromUtf8(request_.cleanSolutionRoot);
+        std::string error;
+        if (!CheckOutputPath(PathFromUtf8(ArtifactPath()), PathFromUtf8(request_.projectPath), buildRoot_, error)) {
+            return Fail(error);
+        }
         BuildRootGuard guard;
         guard.projectFile = PathFromUtf8(request_.projectPath);
         guard.appRoot = appRoot_;
         guard.currentFolder = host_.currentFolder ? host_.currentFolder() : fs::path();
-        std::string error;
         if (!PrepareBuildRoot(buildRoot_, log_, error, guard, host_)) {
             return Fail(error);
         }
@@ -127,6 +129,19 @@ private:
         log_("Target Output: " + request_.outputPath);
 
         return PickSourceTree() && FindTools() && WriteCache();
+    }
+
+    // The file the last step writes: the output path, for a Packaged Demo
+    // with ".zip" as its extension.
+    std::string ArtifactPath() const {
+        if (request_.target != BuildTarget::PackagedDemo) {
+            return request_.outputPath;
+        }
+        fs::path zip = PathFromUtf8(request_.outputPath);
+        if (LowerAscii(PathToUtf8(zip.extension())) != ".zip") {
+            zip.replace_extension(".zip");
+        }
+        return PathToUtf8(zip);
     }
 
     bool PickSourceTree() {
@@ -302,7 +317,12 @@ private:
         log_(kSeparatorLine);
         log_("[4/6] Prepare packed project data");
         Project project;
-        if (!Serializer::LoadProject(request_.projectPath, project)) {
+        std::vector<std::string> loadMessages;  // the log's, never standard error's
+        const bool loaded = Serializer::LoadProject(request_.projectPath, project, &loadMessages, false);
+        for (const std::string& message : loadMessages) {
+            log_(message);
+        }
+        if (!loaded) {
             return Fail("Failed to load project for packaging.");
         }
 
@@ -483,16 +503,8 @@ private:
     bool CreateArtifact() {
         log_(kSeparatorLine);
         log_("[6/6] Create final artifact");
-        std::string output = request_.outputPath;
+        const std::string output = ArtifactPath();
         const bool packaged = request_.target == BuildTarget::PackagedDemo;
-        if (packaged) {
-            // The zip is what gets written, so that is the path to check.
-            fs::path zip = PathFromUtf8(output);
-            if (LowerAscii(PathToUtf8(zip.extension())) != ".zip") {
-                zip.replace_extension(".zip");
-                output = PathToUtf8(zip);
-            }
-        }
         std::string error;
         if (!PrepareOutputArtifact(PathFromUtf8(output), error)) {
             return Fail(error);
@@ -501,21 +513,8 @@ private:
             if (!PackageDemo(output)) {
                 return false;
             }
-        } else {
-            const std::string manifest = PathToUtf8(stage_ / "project.json");
-            if (!PackExecutable(PathToUtf8(player_), output, manifest, extraFiles_, !profile_.micro)) {
-                log_("Error: PackExecutable failed.");
-                log_("  sourceExe: " + PathToUtf8(player_));
-                log_("  output: " + output);
-                log_("  manifest: " + manifest);
-                log_("  extraFiles: " + std::to_string(extraFiles_.size()));
-                log_("Error: Failed to create final artifact.");
-                return false;
-            }
-            // The packed player runs like the player it was made from.
-            std::error_code ignored;
-            fs::permissions(PathFromUtf8(output), fs::status(player_, ignored).permissions(),
-                            fs::perm_options::replace, ignored);
+        } else if (!PackPlayer(output)) {
+            return false;
         }
 
         std::error_code ec;
@@ -556,6 +555,25 @@ private:
         return true;
     }
 
+    // The built player with the staged project packed onto it, at `output`.
+    bool PackPlayer(const std::string& output) {
+        const std::string manifest = PathToUtf8(stage_ / "project.json");
+        if (!PackExecutable(PathToUtf8(player_), output, manifest, extraFiles_, !profile_.micro)) {
+            log_("Error: PackExecutable failed.");
+            log_("  sourceExe: " + PathToUtf8(player_));
+            log_("  output: " + output);
+            log_("  manifest: " + manifest);
+            log_("  extraFiles: " + std::to_string(extraFiles_.size()));
+            log_("Error: Failed to create final artifact.");
+            return false;
+        }
+        // The packed player runs like the player it was made from.
+        std::error_code ignored;
+        fs::permissions(PathFromUtf8(output), fs::status(player_, ignored).permissions(), fs::perm_options::replace,
+                        ignored);
+        return true;
+    }
+
     bool PackageDemo(const std::string& output) {
         const fs::path packagedFolder = buildRoot_ / kPackagedFolderName;
         std::error_code ec;
@@ -566,9 +584,16 @@ private:
             return Fail("Failed to create packaged output directory: " + PathToUtf8(packagedFolder));
         }
         std::string error;
-        if (!CopyDirectoryTree(player_, packagedFolder / player_.filename(), error) ||
-            !CopyDirectoryTree(stage_ / "project.json", packagedFolder / "project.json", error) ||
-            !CopyDirectoryTree(stage_ / "assets", packagedFolder / "assets", error)) {
+        if (profile_.micro) {
+            // The micro player reads nothing but its pack (the staged files
+            // beside it would only count twice against the budget): the zip
+            // holds the player with its pack, as a budgeted .exe ships it.
+            if (!PackPlayer(PathToUtf8(packagedFolder / player_.filename()))) {
+                return false;
+            }
+        } else if (!CopyDirectoryTree(player_, packagedFolder / player_.filename(), error) ||
+                   !CopyDirectoryTree(stage_ / "project.json", packagedFolder / "project.json", error) ||
+                   !CopyDirectoryTree(stage_ / "assets", packagedFolder / "assets", error)) {
             return Fail(error);
         }
         ZipTools tools;

@@ -49,21 +49,6 @@ bool CopyFolderContent(const fs::path& source, const fs::path& destination,
     return !ec;
 }
 
-// `inner` is `outer` or lies below it, as the file system resolves both.
-bool IsSameOrInside(const fs::path& inner, const fs::path& outer) {
-    std::error_code ec;
-    const fs::path a = fs::weakly_canonical(inner, ec);
-    if (ec) {
-        return false;
-    }
-    const fs::path b = fs::weakly_canonical(outer, ec);
-    if (ec) {
-        return false;
-    }
-    const fs::path relative = a.lexically_relative(b);
-    return !relative.empty() && *relative.begin() != "..";
-}
-
 }  // namespace
 
 bool CopyDirectoryTree(const fs::path& source, const fs::path& destination, std::string& error) {
@@ -74,7 +59,7 @@ bool CopyDirectoryTree(const fs::path& source, const fs::path& destination, std:
         return false;
     }
     if (fs::is_directory(status)) {
-        if (IsSameOrInside(destination, source)) {
+        if (IsSameOrInside(ResolvedPath(destination), ResolvedPath(source))) {
             // Copying a folder into itself would never end.
             error = "Failed to copy directory: " + PathToUtf8(source) + " -> " +
                     PathToUtf8(destination);

@@ -1,5 +1,5 @@
-// Lznt1.cpp: the LZNT1 encoder (hash-chain match finder plus a shortest-path
-// parse per chunk) and decoder.
+// Lznt1.cpp: the LZNT1 encoder (hash-chain match finder that carries matches
+// on, plus a shortest-path parse per chunk) and decoder.
 //
 // Stream layout: chunks, each a 16-bit little-endian header followed by its
 // body. Header bit 15: body is compressed; bits 12-14: the signature 3; bits
@@ -16,7 +16,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -37,6 +36,11 @@ inline std::size_t MaxMatchLength(std::size_t position) {
     return (0xFFFFu >> DisplacementBits(position)) + kMinMatch;
 }
 
+// The first position (>= 1) whose references split their bits as those at `position` do.
+inline std::size_t SplitStart(std::size_t position) {
+    return position <= 16 ? 1 : (std::size_t{1} << (DisplacementBits(position) - 1)) + 1;
+}
+
 inline std::uint16_t ChunkHeader(std::size_t bodySize, bool compressed) {
     return static_cast<std::uint16_t>((compressed ? kCompressedFlag : 0) | kSignature | (bodySize - 1));
 }
@@ -47,8 +51,13 @@ inline std::uint16_t ChunkHeader(std::size_t bodySize, bool compressed) {
 // their flag bit) and references (17 bits). A reference may use any length
 // from 3 to the longest match at its position, and every reference costs the
 // same, so the longest match of each position is all the parse needs.
-// Walking backwards, cost[i] = min(9 + cost[i+1], 17 + min cost[i+3 .. i+longest]);
-// block minima keep the range query short.
+//
+// Longest matches: a match at i of distance d that ends at e gives i+1 a match
+// of the same distance that ends at e too, so positions carry the end on and
+// only search where fewer than four bytes of it remain. A longer match that
+// starts inside the carried one runs past e, so its last four bytes lie where
+// the search is made; each candidate found there is followed backwards, and
+// every earlier position it matches from takes its end if that is further.
 
 class ChunkEncoder {
 public:
@@ -57,53 +66,39 @@ public:
         FindMatches(chunk, size);
         const std::uint32_t bits = Parse(size);
         const std::size_t body = (bits + 7) / 8;
+        const std::size_t at = out.size();
         if (body >= size) {
             PutU16(out, ChunkHeader(size, false));
             out.insert(out.end(), chunk, chunk + size);
             return;
         }
-        const std::size_t headerAt = out.size();
-        PutU16(out, 0);
-        Emit(chunk, size, out);
-        const std::size_t written = out.size() - headerAt - 2;
-        const std::uint16_t header = ChunkHeader(written, true);
-        out[headerAt] = static_cast<std::uint8_t>(header);
-        out[headerAt + 1] = static_cast<std::uint8_t>(header >> 8);
+        PutU16(out, ChunkHeader(body, true));
+        out.resize(at + 2 + body);
+        Emit(chunk, size, out.data() + at + 2);
     }
 
 private:
     static constexpr unsigned kHashBits = 12;
-    static constexpr int kMaxChainSteps = 32;     // candidates tried per position
-    static constexpr std::size_t kNiceLength = 64;  // a match this long ends the search
+    static constexpr int kMaxChainSteps = 32;         // candidates tried per search
+    static constexpr std::size_t kSearchBelow = 4;    // carried bytes left under which a position searches
     static constexpr std::uint32_t kLiteralBits = 9;
     static constexpr std::uint32_t kReferenceBits = 17;
 
     // Candidates come from a chain of earlier positions that share a hash of
     // their first four bytes; three-byte matches, too short to be worth a
-    // chain of their own, come from the latest position of each three-byte hash.
-    static std::uint32_t Hash3(const std::uint8_t* p) {
-        const std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-        return (v * 2654435761u) >> (32 - kHashBits);
-    }
+    // chain of their own, come from the latest position of each three-byte
+    // hash. Both hash the bytes read as a little-endian number.
+    static std::uint32_t Hash(std::uint32_t bytes) { return (bytes * 2654435761u) >> (32 - kHashBits); }
+    static std::uint32_t Hash3(std::uint32_t bytes) { return Hash(bytes & 0xFFFFFFu); }
+    static std::uint32_t Hash4(std::uint32_t bytes) { return Hash(bytes); }
 
-    static std::uint32_t Hash4(const std::uint8_t* p) {
-        std::uint32_t v;
-        std::memcpy(&v, p, 4);
-        return (v * 2654435761u) >> (32 - kHashBits);
-    }
-
+    // Equal bytes from a and b onwards, at most `limit`.
     static std::size_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
         std::size_t n = 0;
         while (n + 8 <= limit) {
-            std::uint64_t x;
-            std::uint64_t y;
-            std::memcpy(&x, a + n, 8);
-            std::memcpy(&y, b + n, 8);
-            if (x != y) {
-                const std::uint64_t diff = x ^ y;  // the first differing byte in memory order:
-                const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                           : std::countl_zero(diff);
-                return n + static_cast<std::size_t>(bit / 8);
+            const std::uint64_t diff = LoadU64(a + n) ^ LoadU64(b + n);
+            if (diff != 0) {
+                return n + static_cast<std::size_t>(std::countr_zero(diff) / 8);  // the first unequal byte
             }
             n += 8;
         }
@@ -113,158 +108,236 @@ private:
         return n;
     }
 
-    // Fills longest_[i] and distance_[i] for every position of the chunk.
+    // Equal bytes just before a and b, going backwards, at most `limit`.
+    static std::size_t BackMatchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+        std::size_t n = 0;
+        while (n + 8 <= limit) {
+            const std::uint64_t diff = LoadU64(a - n - 8) ^ LoadU64(b - n - 8);
+            if (diff != 0) {
+                return n + static_cast<std::size_t>(std::countl_zero(diff) / 8);  // the last unequal byte
+            }
+            n += 8;
+        }
+        while (n < limit && a[-1 - static_cast<std::ptrdiff_t>(n)] == b[-1 - static_cast<std::ptrdiff_t>(n)]) {
+            ++n;
+        }
+        return n;
+    }
+
+    // The match carried from position to position.
+    struct Carried {
+        std::size_t end = 0;
+        std::uint16_t distance = 0;
+    };
+
+    // Fills end_[i] (where the longest match found at i ends; i when there
+    // is none) and distance_[i] for every position of the chunk. Ends never
+    // fall from one position to the next.
     void FindMatches(const std::uint8_t* p, std::size_t size) {
         head3_.fill(-1);
         head4_.fill(-1);
-        for (std::size_t i = 0; i < size; ++i) {
-            longest_[i] = 0;
-            if (i > 0 && i + kMinMatch <= size) {
-                Search(p, i, size);
-            }
-            Insert(p, i, size);
-        }
-    }
-
-    void Search(const std::uint8_t* p, std::size_t i, std::size_t size) {
-        const std::size_t cap = std::min(size - i, MaxMatchLength(i));
-        // Inside a long match the previous position's match, one byte on, is
-        // taken as it is: a search could add little, and long repeats would
-        // otherwise make every position search.
-        if (longest_[i - 1] > std::min(cap, kNiceLength)) {
-            longest_[i] = static_cast<std::uint16_t>(std::min<std::size_t>(longest_[i - 1] - 1, cap));
-            distance_[i] = distance_[i - 1];
-            return;
-        }
-        std::size_t best = kMinMatch - 1;
-        std::size_t bestDistance = 0;
-        auto consider = [&](std::size_t candidate) {
-            const std::uint8_t* from = p + candidate;
-            if (from[best] != p[i + best]) {
-                return false;
-            }
-            const std::size_t length = MatchLength(from, p + i, cap);
-            if (length <= best) {
-                return false;
-            }
-            best = length;
-            bestDistance = i - candidate;
-            return length == cap || length >= kNiceLength;
+        Carried carried;
+        auto record = [&](std::size_t i) {
+            end_[i] = static_cast<std::uint16_t>(carried.end);
+            distance_[i] = carried.distance;
         };
-        const int near = head3_[Hash3(p + i)];
-        bool done = near >= 0 && consider(static_cast<std::size_t>(near));
-        if (i + 4 <= size) {
-            int steps = kMaxChainSteps;
-            for (int candidate = head4_[Hash4(p + i)]; !done && candidate >= 0 && steps-- > 0;
-                 candidate = prev_[candidate]) {
-                done = consider(static_cast<std::size_t>(candidate));
+        // Positions with four bytes from them enter the hash tables. A match
+        // needs its first three bytes seen before, and one of four bytes or
+        // more its first four, so a position whose hash entries rule out
+        // what it needs does not search.
+        const std::size_t hashed = size >= 4 ? size - 3 : 0;
+        std::size_t i = 0;
+        for (; i < hashed; ++i) {
+            const std::uint32_t bytes = LoadU32(p + i);
+            const std::uint32_t h3 = Hash3(bytes);
+            const std::uint32_t h4 = Hash4(bytes);
+            carried.end = std::max(carried.end, i);
+            if (carried.end < i + kSearchBelow && head3_[h3] >= 0 &&
+                (carried.end < i + kMinMatch || head4_[h4] >= 0)) {
+                carried = Search(p, i, size, carried, static_cast<std::size_t>(head3_[h3]), head4_[h4]);
             }
+            record(i);
+            head3_[h3] = static_cast<std::int16_t>(i);
+            prev_[i] = head4_[h4];
+            head4_[h4] = static_cast<std::int16_t>(i);
         }
-        if (best >= kMinMatch) {
-            longest_[i] = static_cast<std::uint16_t>(best);
-            distance_[i] = static_cast<std::uint16_t>(bestDistance);
-        }
-    }
-
-    void Insert(const std::uint8_t* p, std::size_t i, std::size_t size) {
-        if (i + 3 <= size) {
-            head3_[Hash3(p + i)] = static_cast<std::int16_t>(i);
-        }
-        if (i + 4 <= size) {
-            const std::uint32_t h = Hash4(p + i);
-            prev_[i] = head4_[h];
-            head4_[h] = static_cast<std::int16_t>(i);
-        }
-    }
-
-    // Shortest-path parse; fills choice_ (0: literal, else reference length)
-    // and returns the chunk body's size in bits (flag bits included).
-    std::uint32_t Parse(std::size_t size) {
-        Set(size, 0, size);
-        for (std::size_t i = size; i-- > 0;) {
-            std::uint32_t best = Cost(i + 1) + kLiteralBits;
-            std::uint16_t choice = 0;
-            if (longest_[i] >= kMinMatch) {
-                const std::size_t end = CheapestIn(i + kMinMatch, i + longest_[i]);
-                const std::uint32_t viaReference = Cost(end) + kReferenceBits;
-                if (viaReference <= best) {
-                    best = viaReference;
-                    choice = static_cast<std::uint16_t>(end - i);
+        // The last three positions: only the third from the end has a match
+        // left (of three bytes), from the latest position with its bytes.
+        for (; i < size; ++i) {
+            carried.end = std::max(carried.end, i);
+            if (carried.end < i + kSearchBelow && i + kMinMatch == size) {
+                const int near = head3_[Hash3(LoadU16(p + i) | (p[i + 2] << 16))];
+                if (near >= 0) {
+                    carried = Search(p, i, size, carried, static_cast<std::size_t>(near), -1);
                 }
             }
-            choice_[i] = choice;
-            Set(i, best, size);
+            record(i);
         }
-        return Cost(0);
     }
 
-    void Emit(const std::uint8_t* p, std::size_t size, ByteVector& out) const {
-        std::size_t flagAt = 0;
+    // Tries the candidates for a match at i that runs past the carried
+    // match's end: `near`, the latest position with the same three-byte hash,
+    // then the chain of positions with the same four-byte hash from `chain`
+    // (-1: none). Returns the match carried on from i.
+    Carried Search(const std::uint8_t* p, std::size_t i, std::size_t size, Carried carried, std::size_t near,
+                   int chain) {
+        const std::size_t limit = size - i;
+        const std::size_t shortest = std::max(carried.end - i + 1, kMinMatch);
+        if (shortest > limit) {
+            return carried;  // the carried match already reaches the chunk's end
+        }
+        std::array<std::uint16_t, kMaxChainSteps + 1> candidates;
+        std::size_t count = 0;
+        candidates[count++] = static_cast<std::uint16_t>(near);
+        for (int candidate = chain; candidate >= 0 && count < candidates.size(); candidate = prev_[candidate]) {
+            if (static_cast<std::size_t>(candidate) != near) {
+                candidates[count++] = static_cast<std::uint16_t>(candidate);
+            }
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            const std::size_t candidate = candidates[c];
+            // Most candidates are settled by their first eight bytes.
+            std::size_t length = 0;
+            if (limit >= 8) {
+                length = static_cast<std::size_t>(std::countr_zero(LoadU64(p + candidate) ^ LoadU64(p + i)) / 8);
+                if (length < shortest) {
+                    continue;
+                }
+                if (length == 8) {
+                    length += MatchLength(p + candidate + 8, p + i + 8, limit - 8);
+                }
+            } else {
+                length = MatchLength(p + candidate, p + i, limit);
+                if (length < shortest) {
+                    continue;
+                }
+            }
+            const std::size_t reach = i + length;
+            const auto distance = static_cast<std::uint16_t>(i - candidate);
+            // Earlier positions whose bytes match the candidate's earlier
+            // bytes have the same match, from further back; ends never fall,
+            // so those it takes further are the first ones.
+            for (std::size_t k = i - BackMatchLength(p + candidate, p + i, candidate); k < i && end_[k] < reach; ++k) {
+                end_[k] = static_cast<std::uint16_t>(reach);
+                distance_[k] = distance;
+            }
+            if (reach > carried.end) {
+                carried = {reach, distance};
+            }
+        }
+        return carried;
+    }
+
+    // Shortest-path parse, from the chunk's end backwards:
+    //   cost[i] = min(9 + cost[i+1], 17 + min cost[i+3 .. i+longest]);
+    // fills choice_ (0: literal, else reference length) and returns the
+    // chunk body's size in bits (flag bits included). Of equally cheap
+    // positions the furthest is taken.
+    //
+    // The range's minimum comes from a queue of the positions that can still
+    // be it, furthest first, costs rising: position i+3 joins as i falls,
+    // evicting costlier ones, and positions past the range's end leave from
+    // the front. Ends fall with i along a match, so each position joins and
+    // leaves once; where an end rises (a longer reference allowed at a
+    // smaller position), the queue is built afresh.
+    std::uint32_t Parse(std::size_t size) {
+        std::uint16_t* front = queue_.data();
+        std::uint16_t* back = front;
+        std::size_t queueEnd = size;  // no queued position lies past it
+        auto join = [&](std::size_t position) {
+            const std::uint32_t cost = cost_[position];
+            while (back != front && cost_[*(back - 1)] > cost) {
+                --back;
+            }
+            *back++ = static_cast<std::uint16_t>(position);
+        };
+        std::uint32_t costAfter = 0;  // cost from i+1
+        cost_[size] = 0;
+        auto literal = [&](std::size_t i) {
+            choice_[i] = 0;
+            costAfter += kLiteralBits;
+            cost_[i] = costAfter;
+        };
+        // The last two positions cannot start a reference.
+        std::size_t i = size;
+        while (i > 0 && i - 1 + kMinMatch > size) {
+            literal(--i);
+        }
+        // Then stretches of positions whose references split their bits alike.
+        while (i > 1) {
+            const std::size_t first = SplitStart(i - 1);
+            const std::size_t cap = MaxMatchLength(i - 1);
+            do {
+                --i;
+                join(i + kMinMatch);
+                std::uint32_t best = costAfter + kLiteralBits;
+                std::uint16_t choice = 0;
+                const std::size_t longest = std::min<std::size_t>(end_[i] - i, cap);
+                if (longest >= kMinMatch) {
+                    const std::size_t end = i + longest;
+                    if (end > queueEnd) {
+                        front = back = queue_.data();
+                        for (std::size_t j = end + 1; j-- > i + kMinMatch;) {
+                            join(j);
+                        }
+                    } else {
+                        front += *front > end ? 1 : 0;  // mostly one leaves, or none
+                        while (*front > end) {
+                            ++front;
+                        }
+                    }
+                    queueEnd = end;
+                    const std::uint32_t viaReference = cost_[*front] + kReferenceBits;
+                    if (viaReference <= best) {
+                        best = viaReference;
+                        choice = static_cast<std::uint16_t>(*front - i);
+                    }
+                }
+                choice_[i] = choice;
+                cost_[i] = best;
+                costAfter = best;
+            } while (i > first);
+        }
+        if (i == 1) {
+            literal(0);  // nothing before it to refer to
+        }
+        return costAfter;
+    }
+
+    // Writes the parsed body (exactly the bytes Parse counted) to `out`.
+    void Emit(const std::uint8_t* p, std::size_t size, std::uint8_t* out) const {
+        std::uint8_t* flags = out;
         unsigned tokens = 8;
         for (std::size_t i = 0; i < size;) {
             if (tokens == 8) {
-                flagAt = out.size();
-                out.push_back(0);
+                flags = out++;
+                *flags = 0;
                 tokens = 0;
             }
             const std::size_t length = choice_[i];
             if (length == 0) {
-                out.push_back(p[i]);
+                *out++ = p[i];
                 ++i;
             } else {
                 const unsigned lengthBits = 16 - DisplacementBits(i);
                 const std::uint32_t word = ((distance_[i] - 1u) << lengthBits) | (length - kMinMatch);
-                out[flagAt] |= static_cast<std::uint8_t>(1u << tokens);
-                PutU16(out, static_cast<std::uint16_t>(word));
+                *flags |= static_cast<std::uint8_t>(1u << tokens);
+                *out++ = static_cast<std::uint8_t>(word);
+                *out++ = static_cast<std::uint8_t>(word >> 8);
                 i += length;
             }
             ++tokens;
         }
     }
 
-    // Costs of encoding the rest of the chunk from each position, as keys:
-    // the cost in the high half and the position, inverted, in the low half,
-    // so the smallest key of a range names its cheapest position (the
-    // furthest one on ties). Positions are costed from the end backwards, and
-    // each block of kBlock positions keeps its smallest key, so a range query
-    // scans at most two partial blocks plus one key per whole block.
-    static constexpr std::size_t kBlock = 16;
-    static constexpr std::uint64_t kPositionMask = 0xFFFFFFFFu;
-
-    std::uint32_t Cost(std::size_t i) const { return static_cast<std::uint32_t>(keys_[i] >> 32); }
-
-    void Set(std::size_t i, std::uint32_t cost, std::size_t size) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(cost) << 32) | (kPositionMask - i);
-        keys_[i] = key;
-        std::uint64_t& block = blockKeys_[i / kBlock];
-        block = (i == size || (i + 1) % kBlock == 0) ? key : std::min(block, key);
-    }
-
-    // The position in [lo, hi] (all already costed) from which the rest is cheapest.
-    std::size_t CheapestIn(std::size_t lo, std::size_t hi) const {
-        std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
-        std::size_t j = hi + 1;
-        while (j > lo && j % kBlock != 0) {
-            best = std::min(best, keys_[--j]);
-        }
-        while (j >= lo + kBlock) {
-            j -= kBlock;
-            best = std::min(best, blockKeys_[j / kBlock]);
-        }
-        while (j > lo) {
-            best = std::min(best, keys_[--j]);
-        }
-        return static_cast<std::size_t>(kPositionMask - (best & kPositionMask));
-    }
-
     std::array<std::int16_t, std::size_t{1} << kHashBits> head3_{};
     std::array<std::int16_t, std::size_t{1} << kHashBits> head4_{};
     std::array<std::int16_t, kLznt1ChunkSize> prev_{};
-    std::array<std::uint16_t, kLznt1ChunkSize> longest_{};
+    std::array<std::uint16_t, kLznt1ChunkSize> end_{};
     std::array<std::uint16_t, kLznt1ChunkSize> distance_{};
     std::array<std::uint16_t, kLznt1ChunkSize> choice_{};
-    std::array<std::uint64_t, kLznt1ChunkSize + 1> keys_{};
-    std::array<std::uint64_t, kLznt1ChunkSize / kBlock + 1> blockKeys_{};
+    std::array<std::uint32_t, kLznt1ChunkSize + 1> cost_{};
+    std::array<std::uint16_t, kLznt1ChunkSize + 1> queue_{};
 };
 
 }  // namespace

@@ -164,9 +164,11 @@ bool PackExecutable(const std::string& runtimeExePath, const std::string& output
     Project stored;
     if (withProject) {
         Project loaded;
-        if (!Serializer::LoadProject(projectPath, loaded) || !ReadFileBytes(projectFile, text) ||
+        std::vector<std::string> messages;  // the caller hears of a failure through `error` only
+        if (!Serializer::LoadProject(projectPath, loaded, &messages, false) || !ReadFileBytes(projectFile, text) ||
             !ParseStoredProject(text, stored)) {
-            return Fail(error, "cannot load the project '" + projectPath + "'");
+            return Fail(error, "cannot load the project '" + projectPath + "'" +
+                                   (messages.empty() ? std::string() : ": " + messages.back()));
         }
     }
     if (!builder.compress) {

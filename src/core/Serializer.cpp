@@ -61,6 +61,17 @@ bool Exists(const fs::path& path) {
     return !ec && status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
 }
 
+// A message of the load: to the caller when it takes them, and a line on
+// standard error unless the caller said no.
+void Report(const std::string& message, std::vector<std::string>* messages, bool echo) {
+    if (messages) {
+        messages->push_back(message);
+    }
+    if (echo) {
+        std::cerr << message << '\n';
+    }
+}
+
 std::string UnreadCodeMessage(const std::string& codePath, const std::string& owner) {
     return "Serializer::LoadProject: cannot read code file '" + codePath + "' of " + owner +
            "; its code is left as stored and the file will not be overwritten";
@@ -70,8 +81,8 @@ std::string UnreadCodeMessage(const std::string& codePath, const std::string& ow
 
 // [SECTION] Loading -----------------------------------------------------------------
 
-bool Serializer::LoadProject(const std::string& path, Project& project,
-                             std::vector<std::string>* messages) {
+bool Serializer::LoadProject(const std::string& path, Project& project, std::vector<std::string>* messages,
+                             bool echoToStandardError) {
     try {
         const fs::path file = PathFromUtf8(path);
         std::ifstream stream(file, std::ios::binary);
@@ -87,14 +98,11 @@ bool Serializer::LoadProject(const std::string& path, Project& project,
         const std::vector<std::string> unread = LoadCodeFiles(project, folder);
         ResolveAssetPaths(project, folder);
         for (const std::string& message : unread) {
-            std::cerr << message << '\n';
-            if (messages) {
-                messages->push_back(message);
-            }
+            Report(message, messages, echoToStandardError);
         }
         return true;
     } catch (const std::exception& e) {
-        std::cerr << "Serializer::LoadProject JSON error: " << e.what() << '\n';
+        Report(std::string("Serializer::LoadProject JSON error: ") + e.what(), messages, echoToStandardError);
         return false;
     } catch (...) {
         return false;
@@ -140,18 +148,26 @@ std::string ParseFileReference(std::string_view code) {
 
 void ResolveAssetPaths(Project& project, const fs::path& projectFolder) {
     const fs::path root = ResolveWorkspaceRoot(projectFolder);
+    const auto resolve = [&](std::string& path, UnresolvedPath& unresolved) {
+        if (path.empty()) {
+            return;
+        }
+        std::string stored = path;
+        ResolvePathInPlace(path, projectFolder, root);
+        unresolved = Exists(PathFromUtf8(path)) ? UnresolvedPath{} : UnresolvedPath{std::move(stored), path};
+    };
     for (AudioClip& clip : project.audio) {
-        ResolvePathInPlace(clip.path, projectFolder, root);
+        resolve(clip.path, clip.unresolvedPath);
     }
     for (Scene& scene : project.scenes) {
-        ResolvePathInPlace(scene.precompiled, projectFolder, root);
+        resolve(scene.precompiled, scene.unresolvedPrecompiled);
         for (ChannelBinding& binding : scene.bindings) {
             if (binding.bindType == ChannelBindType::File) {
-                ResolvePathInPlace(binding.path, projectFolder, root);
+                resolve(binding.path, binding.unresolvedPath);
             }
         }
         for (PostFxPass& pass : scene.postfx) {
-            ResolvePathInPlace(pass.precompiled, projectFolder, root);
+            resolve(pass.precompiled, pass.unresolvedPrecompiled);
         }
     }
 }

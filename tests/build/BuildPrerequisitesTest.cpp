@@ -1,6 +1,6 @@
 // BuildPrerequisitesTest.cpp: the prerequisite message in each mode with
 // faked lookups, the check on this machine, and where the shader compiler
-// library counts as found.
+// library is searched.
 #include "build/BuildPrerequisites.h"
 
 #include "build/FakeBuildHost.h"
@@ -138,34 +138,33 @@ TEST(BuildPrerequisites, SetUpMachineIsReadyWithCrinklerOptional) {
               "\nYou can still build, but output may be larger.");
 }
 
-class ScopedLibraryFolder {
-public:
-    explicit ScopedLibraryFolder(const fs::path& folder) { platform::OverrideLibraryFolder(folder); }
-    ~ScopedLibraryFolder() { platform::OverrideLibraryFolder({}); }
-};
-
-TEST(BuildPrerequisites, CompilerLibraryCountsOnlyWhereTheLoaderLooks) {
+// The library is searched on PATH, then in the root, root/build/bin,
+// root/bin and root/dev_kit/bin; the first hit is the one reported, and the
+// check's flag follows the same search.
+TEST(BuildPrerequisites, CompilerLibraryIsSearchedOnPathThenUnderTheRootInOrder) {
     TempFolder temp;
     const fs::path root = temp / "root";
-    const fs::path program = temp / "program";
-    fs::create_directories(program);
     const std::string library = platform::LibraryFileName("dxcompiler");
-    for (const char* folder : {"", "build/bin", "bin", "dev_kit/bin"}) {
-        Touch(root / folder / library);
+    const fs::path places[] = {temp / "tools", root, root / "build/bin", root / "bin", root / "dev_kit/bin"};
+    for (const fs::path& place : places) {
+        Touch(place / library);
     }
     FakeMachine machine;
-    machine.environment["PATH"] = (root / "bin").string();
-    ScopedLibraryFolder loaderFolder(program);
-
-    EXPECT_FALSE(FindDxcompiler(root));
-    const BuildPrerequisites missing =
-        CheckBuildPrerequisites(root.string(), BuildMode::Release, machine.Host());
+    machine.environment["PATH"] = (temp / "empty").string() + ":" + (temp / "tools").string();
+    for (const fs::path& first : places) {
+        SCOPED_TRACE(first.string());
+        std::string found = "untouched";
+        EXPECT_TRUE(FindDxcompiler(root, machine.Host(), &found));
+        EXPECT_EQ(found, (first / library).string());
+        EXPECT_TRUE(CheckBuildPrerequisites(root.string(), BuildMode::Release, machine.Host()).hasDxc);
+        fs::remove(first / library);
+    }
+    std::string found = "untouched";
+    EXPECT_FALSE(FindDxcompiler(root, machine.Host(), &found));
+    EXPECT_EQ(found, "untouched");
+    const BuildPrerequisites missing = CheckBuildPrerequisites(root.string(), BuildMode::Release, machine.Host());
     EXPECT_FALSE(missing.hasDxc);
     EXPECT_FALSE(missing.ready);
-
-    Touch(program / library);
-    EXPECT_TRUE(FindDxcompiler(root));
-    EXPECT_TRUE(FindDxcompiler({}));
 }
 
 }  // namespace

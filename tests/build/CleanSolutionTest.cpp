@@ -113,7 +113,8 @@ TEST(CleanSolution, ReadmeBytesPerBuildKind) {
         "  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release";
     EXPECT_EQ(CleanSolutionReadme(false, true, true, false),
               head + " -DQUORVALIN_BUILD_MICRO_PLAYER=ON -DQUORVALIN_BUILD_RUNTIME=OFF -DQUORVALIN_TINY_PLAYER=ON"
-                     " -DQUORVALIN_USE_CRINKLER=ON -DQUORVALIN_RUNTIME_IMGUI=OFF\n\nThen build:\n"
+                     " -DQUORVALIN_USE_CRINKLER=ON -DQUORVALIN_STATIC_RUNTIME=OFF -DQUORVALIN_RUNTIME_IMGUI=OFF"
+                     "\n\nThen build:\n"
                      "  cmake --build build --clean-first --target QuorvalinMicroPlayer --config Release\n");
     EXPECT_EQ(CleanSolutionReadme(true, false, false, true),
               head + " -DQUORVALIN_BUILD_MICRO_PLAYER=OFF -DQUORVALIN_BUILD_RUNTIME=ON -DQUORVALIN_TINY_PLAYER=OFF"

@@ -217,7 +217,7 @@ TEST_F(KeepChoiceCompile, TheFixtureCatchesCallsAheadOfTheKeptCopyAndCallsToCutC
     MicroModuleTable table;
     std::string error;
     ASSERT_TRUE(BuildMicroModuleTable(project, false, table, error));
-    const ModuleFunctionOccurrence& p0Copy = IndexModuleFunctions(table).at("float hash(float2 p)").back();
+    const ModuleFunctionOccurrence p0Copy = IndexModuleFunctions(table).at("float hash(float2 p)").back();
     ASSERT_EQ(p0Copy.entryPoint, "p0");
     table.sources[p0Copy.moduleIndex].erase(p0Copy.start, p0Copy.bodyClose + 1 - p0Copy.start);
     for (std::size_t d = 0; d < table.sources.size(); ++d) {

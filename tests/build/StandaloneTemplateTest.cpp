@@ -1,6 +1,7 @@
 // The real standalone template configures from both trees the pipeline
 // hands it: the isolated sdk_source staged from this repository, and an
-// exported clean solution, each with a cache file the pipeline wrote.
+// exported clean solution, each with a cache file the pipeline wrote; the
+// solution also with its README's command.
 #include "build/BuildConfigCache.h"
 #include "build/CMakeBuild.h"
 #include "build/CleanSolution.h"
@@ -57,12 +58,13 @@ TEST(StandaloneTemplate, ConfiguresFromAStagedSdkSource) {
     EXPECT_NE(cache.find("QUORVALIN_STATIC_RUNTIME:BOOL=ON"), std::string::npos);
     // The IDE and the build tool are not part of the standalone project.
     EXPECT_EQ(cache.find("quorvalin_build_BINARY_DIR"), std::string::npos);
-    // The player links without Dear ImGui and finds its libraries beside
-    // itself, so it still runs once the build root is moved aside.
+    // The player links without Dear ImGui and without the shader compiler
+    // (loaded from its folder only to compile) and no library of the build
+    // folder, so it still runs alone once the build root is moved aside.
     const std::string link =
         testing_support::ReadFile(temp / "root/build/src/app/runtime/CMakeFiles/QuorvalinPlayer.dir/link.txt");
     ASSERT_FALSE(link.empty());
-    EXPECT_NE(link.find("$ORIGIN"), std::string::npos) << link;
+    EXPECT_EQ(link.find("dxcompiler"), std::string::npos) << link;
     EXPECT_EQ(link.find(PathToUtf8(temp / "root/build/bin")), std::string::npos) << link;
     EXPECT_EQ(link.find("imgui"), std::string::npos) << link;
     EXPECT_NE(link.find("-o ../../../bin/QuorvalinPlayer.exe"), std::string::npos) << link;
@@ -87,6 +89,31 @@ TEST(StandaloneTemplate, ConfiguresFromAnExportedSolution) {
     std::string log;
     ASSERT_TRUE(Configure(solution, temp / "solution_build", options, temp.path(), log)) << log;
     EXPECT_NE(log.find("Quorvalin player options: runtime OFF, micro ON"), std::string::npos) << log;
+
+    // The README's configure command, run as a user runs it (only the
+    // folders named), gives the player the options the build's cache gave it.
+    const std::string readme = testing_support::ReadFile(solution / "README_SOLUTION.txt");
+    const std::string command = "  cmake -S . -B build";
+    const std::size_t start = readme.find(command);
+    ASSERT_NE(start, std::string::npos) << readme;
+    const std::size_t end = readme.find('\n', start);
+    const std::string rest = readme.substr(start + command.size(), end - start - command.size());
+    const ScriptDialect sh = ScriptDialect::PosixShell;
+    CommandHost host = HostCommandHost();
+    host.tempFolder = temp.path();
+    std::string readmeLog;
+    ASSERT_TRUE(RunCommand(host,
+                           QuoteScriptPath(sh, QUORVALIN_CMAKE_COMMAND) + " -S " +
+                               QuoteScriptPath(sh, PathToUtf8(solution)) + " -B " +
+                               QuoteScriptPath(sh, PathToUtf8(temp / "readme_build")) + rest,
+                           [&readmeLog](const std::string& text) { readmeLog += text; }))
+        << readmeLog;
+    auto optionsLine = [](const std::string& text) {
+        const std::size_t at = text.find("Quorvalin player options: ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_NE(optionsLine(log), "");
+    EXPECT_EQ(optionsLine(readmeLog), optionsLine(log));
 }
 
 }  // namespace

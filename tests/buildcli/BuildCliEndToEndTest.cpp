@@ -1,8 +1,10 @@
 // The built QuorvalinBuildCli run as a user runs it, against the fixture dev
 // kit (whose players are one-line programs) with real CMake, the real shader
-// compiler stand-in and real files: what each target writes, read back; the
-// log a build prints; its failures and exit codes.
+// compiler stand-in and real files: what each target writes, read back (and
+// played, where the target holds a real micro player); the log a build
+// prints; its failures and exit codes.
 #include "build/MicroModules.h"
+#include "build/RunBuild.h"
 #include "core/CompactTrack.h"
 #include "core/PackExecutable.h"
 #include "core/PathText.h"
@@ -55,6 +57,58 @@ std::string EntryText(const AssetPack& pack, const std::string& name) {
     const ByteVector bytes = pack.Read(name);
     return std::string(bytes.begin(), bytes.end());
 }
+
+// A micro player's trace of the example `projectPath`, whose ubershader
+// the build left in `stage`: each module drawn on its beats.
+void ExpectModulesOnTheirBeats(const std::string& trace, const fs::path& stage, const std::string& projectPath) {
+    std::string error;
+    std::vector<ByteSpan> blobs;
+    const std::string pack = ReadFile(stage / "assets/shaders/ubershader.bin");
+    ASSERT_TRUE(ReadUbershaderPack(AsBytes(pack), blobs, error)) << error;
+    std::vector<std::string> module;  // the trace's name of each module
+    for (const ByteSpan blob : blobs) {
+        module.push_back(player_testing::ShaderHash(std::string(AsText(blob))));
+    }
+    Project project;
+    ASSERT_TRUE(Serializer::LoadProject(projectPath, project));
+    MicroModuleTable table;
+    ASSERT_TRUE(BuildMicroModuleTable(project, false, table, error));
+    auto id = [&](std::uint16_t value) { return module.at(value); };
+    const std::string scene0 = id(table.sceneModuleIds[0]);
+    const std::string trails = id(table.postFxModuleIds[0][0]);
+    const std::string vignette = id(table.postFxModuleIds[0][1]);
+    const std::string scene1 = id(table.sceneModuleIds[1]);
+    const std::string scene2 = id(table.sceneModuleIds[2]);
+    const std::string crossfade = id(table.transitionModuleIds[0]);
+
+    // The track: scene 0 (with two post passes), a crossfade into scene 1
+    // at beat 4 over 2 beats, scene 2 at 8, scene 0 again at 12, stop at 15.
+    const std::vector<player_testing::TracedFrame> frames = player_testing::TracedFrames(trace);
+    ASSERT_GE(frames.size(), 70u);
+    auto drew = [](const player_testing::TracedFrame& frame, const std::string& shader) {
+        return std::find(frame.shaders.begin(), frame.shaders.end(), shader) != frame.shaders.end();
+    };
+    int checked = 0;
+    for (const player_testing::TracedFrame& frame : frames) {
+        const float beat = frame.beat;
+        if (beat >= 0.5f && beat < 3.5f) {
+            EXPECT_TRUE(drew(frame, scene0) && drew(frame, trails) && drew(frame, vignette)) << beat;
+        } else if (beat >= 4.5f && beat < 5.5f) {
+            EXPECT_TRUE(drew(frame, crossfade)) << beat;
+        } else if (beat >= 6.5f && beat < 7.5f) {
+            EXPECT_TRUE(drew(frame, scene1) && !drew(frame, crossfade)) << beat;
+        } else if (beat >= 8.5f && beat < 11.5f) {
+            EXPECT_TRUE(drew(frame, scene2) && !drew(frame, scene1)) << beat;
+        } else if (beat >= 12.5f && beat < 14.5f) {
+            EXPECT_TRUE(drew(frame, scene0)) << beat;
+        } else {
+            continue;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+}
+
 
 class BuildCliEndToEnd : public ::testing::Test {
 public:
@@ -192,6 +246,44 @@ TEST_F(BuildCliEndToEnd, PackagedDemoZipsPlayerProjectAndAssetsAtTheTop) {
     }
 }
 
+// With a size budget the zip holds the micro player with its pack, alone:
+// unzipped into a fresh folder it plays the demo.
+TEST_F(BuildCliEndToEnd, ABudgetedPackagedDemoPlaysWhenUnzipped) {
+    // A dev kit whose micro player is this tree's real one.
+    fs::remove_all(app / "dev_kit");
+    for (const char* folder : {"include", "src/app/tiny", "third_party"}) {
+        fs::create_directories(app / "dev_kit" / folder);
+    }
+    WriteFile(app / "dev_kit" / "CMakeLists.txt",
+              "cmake_minimum_required(VERSION 3.20)\nproject(PrebuiltMicroPlayer NONE)\n"
+              "add_custom_target(QuorvalinMicroPlayer ALL COMMAND \"${CMAKE_COMMAND}\" -E copy \"" +
+                  std::string(QUORVALIN_MICRO_PLAYER_BINARY) +
+                  "\" \"${CMAKE_BINARY_DIR}/bin/QuorvalinMicroPlayer.exe\")\n");
+    const PlayerRun run = Cli({"--project", Pulse(), "--output", PathToUtf8(temp / "out" / "demo.exe"), "--target",
+                               "packaged", "--size", "1M"});
+    const fs::path zip = temp / "out" / "demo.zip";
+    bool hit = false;
+    const std::vector<std::string> lines =
+        Built(run, SizeVerdict(SizeTarget::Size1024K, static_cast<std::int64_t>(fs::file_size(zip)), hit));
+    EXPECT_TRUE(Logged(lines, "Output Artifact: " + PathToUtf8(zip)));
+
+    const fs::path unzipped = temp / "unzipped";
+    fs::create_directories(unzipped);
+    const std::string command = "cd '" + unzipped.string() + "' && '" + QUORVALIN_CMAKE_COMMAND + "' -E tar xf '" +
+                                zip.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(unzipped)) {
+        entries.push_back(entry.path());
+    }
+    ASSERT_EQ(entries, std::vector<fs::path>{unzipped / "QuorvalinMicroPlayer.exe"});
+    const PlayerRun played = player_testing::RunPlayer(entries[0], {"--windowed", "--no-loop"}, temp / "scratch", 100);
+    EXPECT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_EQ(played.err, "");
+    EXPECT_FALSE(played.errorLogExists) << played.errorLog;
+    ExpectModulesOnTheirBeats(played.trace, PathFromUtf8(Root()) / "build_selfcontained_pack", Pulse());
+}
+
 TEST_F(BuildCliEndToEnd, MicroPackCarriesModulesAndTrackByModuleId) {
     const std::string output = PathToUtf8(temp / "out" / "micro.exe");
     const std::vector<std::string> lines = Built(Cli({"--project", Pulse(), "--output", output, "--target", "micro"}));
@@ -254,51 +346,7 @@ TEST_F(BuildCliEndToEnd, MicroStageOnTheMicroPlayerDrawsItsModulesOnTheirBeats) 
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(run.errorLogExists) << run.errorLog;
 
-    std::vector<ByteSpan> blobs;
-    const std::string pack = ReadFile(stage / "assets/shaders/ubershader.bin");
-    ASSERT_TRUE(ReadUbershaderPack(AsBytes(pack), blobs, error)) << error;
-    std::vector<std::string> module;  // the trace's name of each module
-    for (const ByteSpan blob : blobs) {
-        module.push_back(player_testing::ShaderHash(std::string(AsText(blob))));
-    }
-    Project project;
-    ASSERT_TRUE(Serializer::LoadProject(Pulse(), project));
-    MicroModuleTable table;
-    ASSERT_TRUE(BuildMicroModuleTable(project, false, table, error));
-    auto id = [&](std::uint16_t value) { return module.at(value); };
-    const std::string scene0 = id(table.sceneModuleIds[0]);
-    const std::string trails = id(table.postFxModuleIds[0][0]);
-    const std::string vignette = id(table.postFxModuleIds[0][1]);
-    const std::string scene1 = id(table.sceneModuleIds[1]);
-    const std::string scene2 = id(table.sceneModuleIds[2]);
-    const std::string crossfade = id(table.transitionModuleIds[0]);
-
-    // The track: scene 0 (with two post passes), a crossfade into scene 1
-    // at beat 4 over 2 beats, scene 2 at 8, scene 0 again at 12, stop at 15.
-    const std::vector<player_testing::TracedFrame> frames = player_testing::TracedFrames(run.trace);
-    ASSERT_GE(frames.size(), 70u);
-    auto drew = [](const player_testing::TracedFrame& frame, const std::string& shader) {
-        return std::find(frame.shaders.begin(), frame.shaders.end(), shader) != frame.shaders.end();
-    };
-    int checked = 0;
-    for (const player_testing::TracedFrame& frame : frames) {
-        const float beat = frame.beat;
-        if (beat >= 0.5f && beat < 3.5f) {
-            EXPECT_TRUE(drew(frame, scene0) && drew(frame, trails) && drew(frame, vignette)) << beat;
-        } else if (beat >= 4.5f && beat < 5.5f) {
-            EXPECT_TRUE(drew(frame, crossfade)) << beat;
-        } else if (beat >= 6.5f && beat < 7.5f) {
-            EXPECT_TRUE(drew(frame, scene1) && !drew(frame, crossfade)) << beat;
-        } else if (beat >= 8.5f && beat < 11.5f) {
-            EXPECT_TRUE(drew(frame, scene2) && !drew(frame, scene1)) << beat;
-        } else if (beat >= 12.5f && beat < 14.5f) {
-            EXPECT_TRUE(drew(frame, scene0)) << beat;
-        } else {
-            continue;
-        }
-        ++checked;
-    }
-    EXPECT_GT(checked, 40);
+    ExpectModulesOnTheirBeats(run.trace, stage, Pulse());
 }
 
 TEST_F(BuildCliEndToEnd, SizeBudgetHitAndMissedBothSucceed) {
@@ -401,6 +449,58 @@ TEST_F(BuildCliEndToEnd, FailuresEndWithOneAndNothingOnStandardError) {
     EXPECT_TRUE(fs::exists(temp / "small" / "project.json"));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 4);  // app, pulse, small, scratch
     EXPECT_FALSE(fs::exists(PathFromUtf8(output)));
+
+    // The project reader's messages are log lines too: a file that does not
+    // parse, and (in a build that goes on) a code file that cannot be read.
+    WriteFile(temp / "broken" / "project.json", "{\"scenes\": [");
+    run = Cli({"--project", PathToUtf8(temp / "broken" / "project.json"), "--output", output});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> broken = SplitLines(run.out);
+    ASSERT_GE(broken.size(), 2u);
+    EXPECT_EQ(broken.back(), "Error: Failed to load project for packaging.");
+    EXPECT_EQ(broken[broken.size() - 2].rfind("Serializer::LoadProject JSON error: ", 0), 0u) << run.out;
+
+    fs::remove(temp / "pulse" / "shaders" / "scenes" / "Flash.hlsl");
+    run = Cli({"--project", Pulse(), "--output", output});
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Logged(SplitLines(run.out), "Serializer::LoadProject: cannot read code file "
+                                            "'shaders/scenes/Flash.hlsl' of scene 'Flash'; its code is left as "
+                                            "stored and the file will not be overwritten"))
+        << run.out;
+}
+
+TEST_F(BuildCliEndToEnd, AnOutputOverTheProjectOrInTheBuildsFoldersIsRefusedBeforeAnyStep) {
+    const fs::path pulse = temp / "pulse";
+    const std::string project = ReadFile(pulse / "project.json");
+    const std::string code = ReadFile(pulse / "shaders" / "scenes" / "Rings.hlsl");
+    const std::pair<fs::path, std::string> refused[] = {
+        {pulse / "project.json", "Error: Output would replace the project file: "},
+        {pulse / "project.quorvalin.user.json", "Error: Output would replace the project's user file: "},
+        {pulse / "shaders" / "scenes" / "Rings.hlsl", "Error: Output would replace a file of the project: "},
+        {pulse / "shaders" / ".." / "shaders" / "scenes" / "Rings.hlsl",
+         "Error: Output would replace a file of the project: "},
+        {PathFromUtf8(Root()) / "build_selfcontained_pack" / "project.json",
+         "Error: Output lies inside the build's own folders in the build root: "},
+    };
+    for (const auto& [output, message] : refused) {
+        SCOPED_TRACE(output.string());
+        const PlayerRun run = Cli({"--project", Pulse(), "--output", PathToUtf8(output)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(SplitLines(run.out).size(), 1u) << run.out;
+        EXPECT_EQ(run.out.rfind(message + PathToUtf8(output) + ". ", 0), 0u) << run.out;
+        EXPECT_FALSE(fs::exists(PathFromUtf8(Root())));  // not even the build root was readied
+    }
+    EXPECT_EQ(ReadFile(pulse / "project.json"), project);
+    EXPECT_EQ(ReadFile(pulse / "shaders" / "scenes" / "Rings.hlsl"), code);
+    EXPECT_FALSE(fs::exists(pulse / "project.quorvalin.user.json"));
+
+    // A new file in a folder of its own inside the project is built.
+    const fs::path inside = pulse / "bin" / "demo.exe";
+    Built(Cli({"--project", Pulse(), "--output", PathToUtf8(inside)}));
+    EXPECT_TRUE(AssetPack(inside).Detect());
+    EXPECT_EQ(ReadFile(pulse / "project.json"), project);
 }
 
 TEST_F(BuildCliEndToEnd, ASecondBuildMovesTheFirstRootAside) {

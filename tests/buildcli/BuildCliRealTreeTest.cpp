@@ -1,8 +1,9 @@
 // Slow: the build tool builds the example project from this source tree
 // (the player's sources staged into the build root and built with CMake,
 // a minute or two), the build root is then moved aside, and the
-// self-contained player it made is played headless: scenes, post passes,
-// the compute echo and the crossfade on their beats.
+// self-contained player it made is played headless, alone in an empty
+// folder and beside the compiler stand-in: scenes, post passes, the
+// crossfade and (where it can be compiled) the compute echo on their beats.
 #include "build/BuildRoot.h"
 #include "core/PathText.h"
 #include "support/ProgramProcess.h"
@@ -23,7 +24,7 @@ std::string Quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
-TEST(BuildCliRealTree, BuildsTheExampleIntoAPlayerThatDrawsItOnTheBeat) {
+TEST(BuildCliRealTree, BuildsTheExampleIntoAPlayerThatDrawsItOnTheBeatEvenAlone) {
     TempFolder temp;
     const fs::path root = temp / "root";
     const fs::path output = temp / "demo" / "pulse";
@@ -39,9 +40,12 @@ TEST(BuildCliRealTree, BuildsTheExampleIntoAPlayerThatDrawsItOnTheBeat) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Using isolated SDK source: " + (root / "sdk_source").string()),
               lines.end());
 
-    // The compiler stand-in the player loads from its folder (on Windows a
-    // system library), then the build root goes aside as the next build
-    // would move it.
+    // The player copied alone into an empty folder, and the build's player
+    // with the compiler stand-in beside it (on Windows a system library);
+    // then the build root goes aside as the next build would move it.
+    const fs::path alone = temp / "alone" / "pulse";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(output, alone);
     const fs::path bin = root / "build_selfcontained_vs2022_release" / "bin";
     const fs::path blobs = root / "build_selfcontained_pack" / "assets" / "shaders";
     for (const char* file : {"libdxcompiler.so", "dxcompiler_worker"}) {
@@ -55,40 +59,55 @@ TEST(BuildCliRealTree, BuildsTheExampleIntoAPlayerThatDrawsItOnTheBeat) {
     ASSERT_TRUE(PrepareBuildRoot(root, [](const std::string&) {}, error, {})) << error;
     EXPECT_FALSE(fs::exists(bin));
 
-    const PlayerRun run = RunPlayer(output, {"--windowed", "--no-loop"}, temp / "scratch", 100);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_FALSE(run.errorLogExists) << run.errorLog;
-
-    const std::vector<TracedFrame> frames = TracedFrames(run.trace);
-    ASSERT_EQ(frames.size(), 100u);
-    auto drew = [&names](const TracedFrame& frame, const std::string& blob) {
-        return std::any_of(frame.shaders.begin(), frame.shaders.end(),
-                           [&](const std::string& shader) { return names[shader] == blob; });
-    };
-    int checked = 0;
-    for (const TracedFrame& frame : frames) {
-        const float beat = frame.beat;
-        if (beat >= 0.5f && beat < 3.5f) {
-            EXPECT_TRUE(drew(frame, "scene_0") && drew(frame, "scene_0_fx_0") && drew(frame, "scene_0_fx_1")) << beat;
-        } else if (beat >= 4.5f && beat < 5.5f) {
-            EXPECT_TRUE(drew(frame, "transition_fade_a_b") && drew(frame, "scene_1")) << beat;
-        } else if (beat >= 6.5f && beat < 7.5f) {
-            EXPECT_TRUE(drew(frame, "scene_1") && !drew(frame, "transition_fade_a_b")) << beat;
-        } else if (beat >= 8.5f && beat < 11.5f) {
-            EXPECT_TRUE(drew(frame, "scene_2")) << beat;
-        } else {
-            continue;
+    // Scenes, post passes and the crossfade on their beats; the number of
+    // compute dispatches.
+    auto play = [&](const fs::path& player) -> std::size_t {
+        const PlayerRun run = RunPlayer(player, {"--windowed", "--no-loop"}, temp / "scratch", 100);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_FALSE(run.errorLogExists) << run.errorLog;
+        const std::vector<TracedFrame> frames = TracedFrames(run.trace);
+        EXPECT_EQ(frames.size(), 100u);
+        auto drew = [&names](const TracedFrame& frame, const std::string& blob) {
+            return std::any_of(frame.shaders.begin(), frame.shaders.end(),
+                               [&](const std::string& shader) { return names[shader] == blob; });
+        };
+        int checked = 0;
+        for (const TracedFrame& frame : frames) {
+            const float beat = frame.beat;
+            if (beat >= 0.5f && beat < 3.5f) {
+                EXPECT_TRUE(drew(frame, "scene_0") && drew(frame, "scene_0_fx_0") && drew(frame, "scene_0_fx_1"))
+                    << beat;
+            } else if (beat >= 4.5f && beat < 5.5f) {
+                EXPECT_TRUE(drew(frame, "transition_fade_a_b") && drew(frame, "scene_1")) << beat;
+            } else if (beat >= 6.5f && beat < 7.5f) {
+                EXPECT_TRUE(drew(frame, "scene_1") && !drew(frame, "transition_fade_a_b")) << beat;
+            } else if (beat >= 8.5f && beat < 11.5f) {
+                EXPECT_TRUE(drew(frame, "scene_2")) << beat;
+            } else {
+                continue;
+            }
+            ++checked;
         }
-        ++checked;
+        EXPECT_EQ(checked, 40);  // five frames a beat over eight beats
+        std::size_t dispatches = 0;
+        for (const std::string& line : SplitLines(run.trace)) {
+            EXPECT_NE(line.rfind("error", 0), 0u) << line;
+            dispatches += line.rfind("dispatch", 0) == 0 ? 1 : 0;
+        }
+        return dispatches;
+    };
+    {
+        SCOPED_TRACE("alone");
+        // The compute echo has no blob; without the compiler it is skipped,
+        // as an effect that does not compile is.
+        EXPECT_EQ(play(alone), 0u);
     }
-    EXPECT_EQ(checked, 40);  // five frames a beat over eight beats
-    // The compute echo runs on scene 1 (beats 4 to 8): one dispatch a frame.
-    std::size_t echoes = 0;
-    for (const std::string& line : SplitLines(run.trace)) {
-        echoes += line.rfind("dispatch", 0) == 0 ? 1 : 0;
+    {
+        SCOPED_TRACE("beside the compiler");
+        // The echo runs on scene 1 (beats 4 to 8): one dispatch a frame.
+        EXPECT_GE(play(output), 15u);
     }
-    EXPECT_GE(echoes, 15u);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // LZNT1 codec: Microsoft's worked example, round trips around the chunk
-// size, compression that really shrinks, and streams the decoder must refuse.
+// size, at the limits of each displacement/length split and on random
+// mixtures, compression that really shrinks (at least as well as the
+// earlier encoder on shader text), and streams the decoder must refuse.
 #include "core/Lznt1.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +67,67 @@ std::vector<std::pair<bool, std::size_t>> Chunks(const ByteVector& stream) {
         at += 2 + body;
     }
     return chunks;
+}
+
+struct Reference {
+    std::size_t position;  // in its chunk
+    std::size_t displacement;
+    std::size_t length;
+};
+
+// The back references of each chunk of a stream (none for a stored chunk).
+// The 16 bits split into displacement and length by the position: as many
+// displacement bits (at least 4) as position - 1 needs.
+std::vector<std::vector<Reference>> References(const ByteVector& stream) {
+    std::vector<std::vector<Reference>> chunks;
+    for (std::size_t at = 0; at + 2 <= stream.size();) {
+        const std::uint16_t header = LoadU16(stream.data() + at);
+        const std::size_t end = at + 2 + (header & 0x0FFFu) + 1;
+        chunks.emplace_back();
+        for (std::size_t in = at + 2, position = 0; (header & 0x8000) != 0 && in < end;) {
+            const std::uint8_t flags = stream[in++];
+            for (int bit = 0; bit < 8 && in < end; ++bit) {
+                if ((flags & (1u << bit)) == 0) {
+                    ++in;
+                    ++position;
+                    continue;
+                }
+                const std::uint16_t word = LoadU16(stream.data() + in);
+                in += 2;
+                const int displacementBits = std::max(4, static_cast<int>(std::bit_width(position - 1)));
+                const std::size_t length = (word & (0xFFFFu >> displacementBits)) + 3;
+                chunks.back().push_back({position, (word >> (16 - displacementBits)) + 1u, length});
+                position += length;
+            }
+        }
+        at = end;
+    }
+    return chunks;
+}
+
+// Shader-like text: lines from a small vocabulary with varying names and
+// numbers, so matches of every length turn up at every distance.
+ByteVector ShaderText(std::size_t size) {
+    static const char* const kLines[] = {
+        "    float3 col = lerp(base, tint, smoothstep(0.1, 0.7, d));\n",
+        "    float2 p = (fragCoord * 2.0 - iResolution) / iResolution.y;\n",
+        "    col += 0.5 + 0.5 * cos(iTime + p.xyx + float3(0, 2, 4));\n",
+        "    float4 tex = iChannel0.Sample(samplerLinear, uv);\n",
+        "    col = pow(saturate(col), 1.0 / 2.2);\n",
+        "    // soften the edge a little before mixing\n",
+    };
+    std::mt19937 rng(11);
+    std::string text;
+    for (int function = 0; text.size() < size; ++function) {
+        text += "float3 effect" + std::to_string(function) + "(float2 uv, float t)\n{\n";
+        text += "    float d = " + std::to_string(rng() % 1000) + ".0 / 997.0;\n";
+        for (int line = 2 + static_cast<int>(rng() % 6); line > 0; --line) {
+            text += kLines[rng() % std::size(kLines)];
+        }
+        text += "    return float4(col * " + std::to_string(rng() % 100) + ".0, 1.0);\n}\n\n";
+    }
+    text.resize(size);
+    return ByteVector(text.begin(), text.end());
 }
 
 TEST(Lznt1, DecodesMicrosoftsWorkedExample) {
@@ -125,6 +192,87 @@ TEST(Lznt1, ShrinksZerosAndTextAndStoresRandomChunksAsTheyAre) {
     ASSERT_GE(chunks.size(), 2u);
     EXPECT_FALSE(chunks[0].first);
     EXPECT_TRUE(chunks[1].first);
+}
+
+TEST(Lznt1, ReferencesReachTheLimitsOfEachDisplacementAndLengthSplit) {
+    // One chunk per position on either side of each split: noise up to the
+    // position, the chunk's start repeated there for a few bytes more than
+    // one reference can take (or up to the chunk's end), then zeros, so the
+    // reference there reaches back to the chunk's first byte and runs as far
+    // as the split allows.
+    const struct {
+        std::size_t position;
+        std::size_t longest;
+    } kCases[] = {
+        {16, 4080}, {17, 2050}, {32, 2050}, {33, 1026}, {64, 1026}, {65, 514}, {128, 514}, {129, 258},
+        {256, 258}, {257, 130}, {512, 130}, {513, 66},  {1024, 66}, {1025, 34}, {2048, 34}, {2049, 18},
+    };
+    ByteVector input;
+    for (const auto& c : kCases) {
+        ByteVector chunk = Random(c.position, static_cast<unsigned>(c.position));
+        chunk.resize(4096, 0);
+        for (std::size_t i = c.position; i < std::min<std::size_t>(c.position + c.longest + 5, 4096); ++i) {
+            chunk[i] = chunk[i - c.position];
+        }
+        input.insert(input.end(), chunk.begin(), chunk.end());
+    }
+    const ByteVector stream = Compress(input);
+    EXPECT_EQ(Decode(stream, input.size()), input);
+
+    const auto references = References(stream);
+    ASSERT_EQ(references.size(), std::size(kCases));
+    for (std::size_t k = 0; k < std::size(kCases); ++k) {
+        SCOPED_TRACE("position " + std::to_string(kCases[k].position));
+        const auto& chunk = references[k];
+        const auto at = std::find_if(chunk.begin(), chunk.end(),
+                                     [&](const Reference& r) { return r.position == kCases[k].position; });
+        ASSERT_NE(at, chunk.end());
+        EXPECT_EQ(at->displacement, kCases[k].position);
+        EXPECT_EQ(at->length, kCases[k].longest);
+    }
+}
+
+TEST(Lznt1, RoundTripsRandomMixturesOfNoiseRunsAndRepeats) {
+    std::mt19937 rng(5);
+    auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::size_t size = below(3 * 4096 + 200);
+        ByteVector input;
+        while (input.size() < size) {
+            switch (below(3)) {
+            case 0:  // noise, sometimes from a small alphabet
+                for (std::size_t n = 1 + below(40), alphabet = 1 + below(256); n > 0; --n) {
+                    input.push_back(static_cast<std::uint8_t>(below(alphabet)));
+                }
+                break;
+            case 1:  // a run of one byte
+                input.insert(input.end(), 1 + below(300), static_cast<std::uint8_t>(rng()));
+                break;
+            default:  // a repeat of earlier bytes, overlapping itself or not
+                if (!input.empty()) {
+                    const std::size_t distance = 1 + below(std::min<std::size_t>(input.size(), 5000));
+                    for (std::size_t n = 3 + below(300); n > 0; --n) {
+                        input.push_back(input[input.size() - distance]);
+                    }
+                }
+                break;
+            }
+        }
+        input.resize(size);
+        const ByteVector stream = Compress(input);
+        EXPECT_LE(stream.size(), Lznt1MaxCompressedSize(size));
+        ASSERT_EQ(Decode(stream, size), input);
+    }
+}
+
+TEST(Lznt1, CompressesShaderTextAtLeastAsWellAsTheEarlierEncoder) {
+    // The earlier encoder (a hash-chain search at every position) wrote
+    // 49372 bytes for this text; matches missed show up here first.
+    const ByteVector text = ShaderText(256 * 1024);
+    const ByteVector stream = Compress(text);
+    EXPECT_LE(stream.size(), 49372u);
+    EXPECT_EQ(Decode(stream, text.size()), text);
 }
 
 TEST(Lznt1, StreamEndsAtAZeroHeaderAndShortChunksArePaddedWithZeros) {

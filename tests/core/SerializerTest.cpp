@@ -29,9 +29,9 @@ std::string SceneWithCode(const std::string& code) {
 
 // Loads `file`, returning the load's result and what it wrote to standard error.
 std::pair<bool, std::string> LoadCapturing(const fs::path& file, Project& project,
-                                           std::vector<std::string>* messages = nullptr) {
+                                           std::vector<std::string>* messages = nullptr, bool echo = true) {
     testing::internal::CaptureStderr();
-    const bool ok = Serializer::LoadProject(PathToUtf8(file), project, messages);
+    const bool ok = Serializer::LoadProject(PathToUtf8(file), project, messages, echo);
     return {ok, testing::internal::GetCapturedStderr()};
 }
 
@@ -53,7 +53,9 @@ TEST(SerializerLoad, MissingFileFailsSilentlyAndLeavesProject) {
     EXPECT_EQ(project.demoTitle, "keep");
 }
 
-TEST(SerializerLoad, BadJsonReportsOneLineAndLeavesProject) {
+// One message: a line on standard error, and to the caller that takes it;
+// a caller may keep standard error quiet.
+TEST(SerializerLoad, BadJsonReportsOneMessageAndLeavesProject) {
     TempFolder dir;
     Project project;
     project.demoTitle = "keep";
@@ -63,6 +65,19 @@ TEST(SerializerLoad, BadJsonReportsOneLineAndLeavesProject) {
         EXPECT_FALSE(ok) << text;
         EXPECT_EQ(err.rfind("Serializer::LoadProject JSON error: ", 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(project.demoTitle, "keep");
+
+        std::vector<std::string> messages;
+        const auto [okTaken, errTaken] = LoadCapturing(dir / "project.json", project, &messages);
+        EXPECT_FALSE(okTaken);
+        EXPECT_EQ(errTaken, err);
+        EXPECT_EQ(messages, std::vector<std::string>{err.substr(0, err.size() - 1)});
+
+        std::vector<std::string> quiet;
+        const auto [okQuiet, errQuiet] = LoadCapturing(dir / "project.json", project, &quiet, false);
+        EXPECT_FALSE(okQuiet);
+        EXPECT_EQ(errQuiet, "");
+        EXPECT_EQ(quiet, messages);
         EXPECT_EQ(project.demoTitle, "keep");
     }
 }

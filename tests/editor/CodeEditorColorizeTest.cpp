@@ -1,8 +1,11 @@
 // Colouring: token slots from the HLSL description, the comment pass's bits,
-// the per-frame schedule, glyph colours, and descriptions other than HLSL.
+// the per-frame schedule, colours after random edits against a full
+// recolour, glyph colours, and descriptions other than HLSL.
 #include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using editor_testing::ColorizeAll;
 using editor_testing::CommentBits;
@@ -144,6 +147,98 @@ TEST(CodeEditorColorize, ALargeTextIsColouredFiveHundredLinesAFrame) {
     editor.EnterCharacter('x', false);
     editor.ColorizeStep();
     EXPECT_EQ(editor.GetLines()[600][0].colorSlot, EditorColorSlot::Identifier);
+}
+
+// Everything colouring sets on a line's glyphs: per glyph its byte, colour
+// slot and the three comment-pass bits.
+std::string GlyphStates(const CodeEditor& editor, int lineNo) {
+    std::string states;
+    for (const EditorGlyph& glyph : editor.GetLines()[static_cast<std::size_t>(lineNo)]) {
+        states += static_cast<char>(glyph.character);
+        states += static_cast<char>('A' + static_cast<int>(glyph.colorSlot));
+        states += static_cast<char>('0' + (glyph.comment ? 1 : 0) + (glyph.multiLineComment ? 2 : 0) +
+                                    (glyph.preprocessor ? 4 : 0));
+        states += ' ';
+    }
+    return states;
+}
+
+// The editor's colours after each random edit (or a few edits between two
+// frames) equal those of a fresh editor that colours the same text whole. The
+// description colours "if" apart on preprocessor lines, so lines that become
+// or stop being preprocessor lines must be recoloured too.
+TEST(CodeEditorColorize, AfterRandomEditsTheColoursEqualAFullRecolour) {
+    SyntaxDefinition definition = HlslSyntaxDefinition();
+    definition.preprocessorIdentifiers = {{"if", SyntaxIdentifier{}}};
+    const auto withText = [&definition](std::string_view text) {
+        CodeEditor editor;
+        editor.SetSyntaxDefinition(definition);
+        editor.SetText(text);
+        return editor;
+    };
+    static const char* const kPieces[] = {
+        "/*", "*/", "//", "\"", "\\", "\n", "#", "x", " ", "'", "\"\"", "/* a */", " if ",
+        "#define M(a) \\\n  a /* b", "s = \"q\\\"//\";\n", "lerp(0.5f, \"x\", 1) // c\n", "*/\n#if DEBUG\n",
+        "\\\n if (x) \\\n",
+    };
+    std::string start;
+    for (int i = 0; i < 40; ++i) {
+        start += "float4 c = lerp(a, b, 0.5); // line\n#define K 1 \\\n  if 2\n/* x */ \"s\" if\n";
+    }
+    CodeEditor editor = withText(start);
+    editor.ColorizeStep();
+    std::mt19937 rng(3);
+    auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto randomPosition = [&] {
+        const int line = below(editor.GetLineCount());
+        return EditorPosition{line, below(editor.LineMaxColumn(line) + 1)};
+    };
+    for (int round = 0; round < 1000; ++round) {
+        for (int edits = round % 2 == 0 ? 1 : 2 + below(3); edits > 0; --edits) {
+            switch (below(7)) {
+            case 0:
+            case 1:
+                editor.SetSelection(randomPosition(), randomPosition());
+                editor.SetCursorPosition(editor.GetSelectionEnd());
+                editor.InsertText(kPieces[below(static_cast<int>(std::size(kPieces)))]);
+                break;
+            case 2:
+                editor.SetSelection(randomPosition(), randomPosition());
+                editor.Backspace();
+                break;
+            case 3: {  // typing; a tab over several lines indents them
+                const EditorPosition at = randomPosition();
+                editor.SetSelection(at, below(4) == 0 ? randomPosition() : at);
+                editor.SetCursorPosition(at);
+                const char typed[] = {'\n', '"', '/', '*', '\\', '#', 'a', '\t'};
+                editor.EnterCharacter(static_cast<ImWchar>(typed[below(8)]), below(2) == 0);
+                break;
+            }
+            case 4:
+                editor.SetCursorPosition(randomPosition());
+                editor.Delete();
+                break;
+            case 5:  // the primitive alone, with no request to recolour
+                editor.RemoveLine(below(editor.GetLineCount()));
+                break;
+            default:
+                if (below(2) == 0) {
+                    editor.Undo(1 + below(3));
+                } else {
+                    editor.Redo(1);
+                }
+                break;
+            }
+        }
+        editor.ColorizeStep();
+
+        CodeEditor fresh = withText(editor.GetText());
+        ColorizeAll(fresh);
+        ASSERT_EQ(editor.GetLineCount(), fresh.GetLineCount());
+        for (int line = 0; line < editor.GetLineCount(); ++line) {
+            ASSERT_EQ(GlyphStates(editor, line), GlyphStates(fresh, line)) << "round " << round << " line " << line;
+        }
+    }
 }
 
 TEST(CodeEditorColorize, OtherDescriptionsUseTheirOwnRules) {

@@ -97,13 +97,27 @@ Trace ReadTrace(const std::string& text, const std::map<std::string, std::string
 
 class PlayerEndToEnd : public ::testing::Test {
 public:
-    // A copy of the built player in `folder`, under `name`.
-    fs::path CopyPlayer(const fs::path& folder, const std::string& name = "QuorvalinPlayer") {
+    // A copy of the built player in `folder`, under `name`, with the shader
+    // compiler stand-in beside it unless `withCompiler` is false (Windows
+    // has its D3DCompile in the system).
+    fs::path CopyPlayer(const fs::path& folder, const std::string& name = "QuorvalinPlayer",
+                        bool withCompiler = true) {
         fs::create_directories(folder);
         const fs::path target = folder / name;
         fs::copy_file(QUORVALIN_PLAYER_BINARY, target, fs::copy_options::overwrite_existing);
         fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
+        if (withCompiler) {
+            CopyCompiler(folder);
+        }
         return fs::canonical(target);
+    }
+
+    // The shader compiler stand-in the build left beside the player, into `folder`.
+    void CopyCompiler(const fs::path& folder) {
+        const fs::path built = fs::path(QUORVALIN_PLAYER_BINARY).parent_path();
+        for (const char* file : {"libdxcompiler.so", "dxcompiler_worker"}) {
+            fs::copy_file(built / file, folder / file, fs::copy_options::overwrite_existing);
+        }
     }
 
     // The example project with its compiled blobs, copied into `folder`.
@@ -137,13 +151,14 @@ public:
     // rows 0-3, a crossfade from it to scene 1 (with its compute echo) on
     // rows 4-5, scene 1 on 6-7, a cut to scene 2 (drawn straight into the
     // back buffer) on 8-11, back to scene 0 on 12 and the stop on 15, where
-    // the picture freezes. `dispatch` is the echo's dispatch at the render size.
+    // the picture freezes. `dispatch` is the echo's dispatch at the render
+    // size, empty when the echo is not run.
     void ExpectExampleDrawn(const PlayerRun& run, int presents, const std::string& dispatch) {
         const Trace trace = ReadTrace(run.trace, ShaderNames());
         EXPECT_EQ(trace.presents, presents);
         EXPECT_TRUE(trace.errors.empty()) << trace.errors.front();
         const std::string rings = "scene_0, postfx_0_0, postfx_0_1";
-        const std::string bars = "scene_1, " + dispatch;
+        const std::string bars = dispatch.empty() ? "scene_1" : "scene_1, " + dispatch;
         EXPECT_EQ(trace.runs, (std::vector<DrawRun>{{rings, 0, 3},
                                                     {rings + ", " + bars + ", transition_fade_a_b", 4, 5},
                                                     {bars, 6, 7},
@@ -195,6 +210,19 @@ TEST_F(PlayerEndToEnd, AfterTheFirstRunThroughTheTrackLoopingCreatesNothing) {
     const std::vector<int> draws = DrawsPerFrame(run.trace);
     ASSERT_EQ(draws.size(), 200u);
     EXPECT_EQ(*std::max_element(draws.begin() + 90, draws.end()), 5);
+}
+
+// The compiler is loaded only to compile: the player alone in its folder
+// starts and plays, and the compute echo, which has no blob, is skipped as
+// an effect that does not compile is.
+TEST_F(PlayerEndToEnd, WithoutTheCompilerBesideItThePlayerPlaysAndSkipsTheEffectItWouldCompile) {
+    const fs::path player = CopyPlayer(root / "demo", "QuorvalinPlayer", false);
+    CopyExample(root / "demo");
+    const PlayerRun run = RunPlayer(player, {"--no-loop", "--windowed"}, root / "scratch", kFrames);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(run.errorLogExists) << run.errorLog;
+    ExpectExampleDrawn(run, kFrames, "");
 }
 
 TEST_F(PlayerEndToEnd, AFullScreenStartPresentsABlackFrameFirstAndWaitsForIt) {
@@ -285,6 +313,7 @@ TEST_F(PlayerEndToEnd, PlaysTheProjectPackedOntoItsExecutable) {
                                true, &error))
         << error;
     fs::permissions(packed, fs::perms::owner_all, fs::perm_options::add);
+    CopyCompiler(packed.parent_path());
 
     const PlayerRun run = RunPlayer(packed, {"--windowed", "--no-loop"}, root / "scratch", kFrames);
     EXPECT_EQ(run.exitCode, 0);

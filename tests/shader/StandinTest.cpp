@@ -178,6 +178,22 @@ TEST(StandinD3DCompile, ReportsErrorsAndRefusals) {
     EXPECT_EQ(D3DCompile("x", 1, nullptr, nullptr, nullptr, "main", "cs_5_0", 0, 0, nullptr, nullptr), E_INVALIDARG);
 }
 
+// Programs reach the stand-in's D3DCompile by loading the library when they
+// compile: without it, or without its export, the compile fails with no
+// code and no messages; the library's folder answers again afterwards.
+TEST(StandinD3DCompile, WithoutTheLibraryOrItsExportACompileFails) {
+    testing_support::TempFolder empty;
+    for (const std::filesystem::path& folder : {empty.path(), std::filesystem::path(QUORVALIN_FAKE_NO_ENTRY_DIR)}) {
+        SCOPED_TRACE(folder.string());
+        shader_test::ScopedLibraryFolder libraries(folder);
+        const D3DCompileOutput out = CompileWithD3D(kComputeEffect, "main", "cs_5_0");
+        EXPECT_EQ(out.hr, E_FAIL);
+        EXPECT_TRUE(out.code.empty());
+        EXPECT_TRUE(out.errors.empty());
+    }
+    EXPECT_EQ(CompileWithD3D(kComputeEffect, "main", "cs_5_0").hr, S_OK);
+}
+
 // [SECTION] DXC side
 
 TEST(StandinDxc, IncludesComeThroughTheDefaultHandler) {

@@ -118,6 +118,18 @@ inline std::vector<int> DrawsPerFrame(const std::string& trace) {
     return draws;
 }
 
+// The id of a process that has ended (a child that exits at once), for files
+// that name their writer's process.
+inline unsigned long EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<unsigned long>(child);
+}
+
 // Runs `executable` with `arguments` in its own folder, with the virtual
 // frame clock, the lock and temp files kept in `scratch` and `environment`
 // added (it may replace any of those). A run that does not end within a
@@ -213,6 +225,35 @@ inline void CopyIdeProgram(const std::filesystem::path& binary, const std::files
         }
     }
 }
+
+// A copy of the built IDE in a temporary folder of its own ("program"), with
+// its scratch folder (home, settings, registry and temporary files) and
+// workspace beside it, run with no dialog answers on the default machine.
+// Tests add to `environment` (a dialog answer, a trace) before a run.
+class IdeCopy {
+public:
+    explicit IdeCopy(const std::filesystem::path& binary) { CopyIdeProgram(binary, program); }
+
+    // Runs the copy with the headless window's `script`.
+    ProgramRun Run(const std::string& script) {
+        environment["QUORVALIN_HEADLESS_SCRIPT"] = script;
+        return RunProgram(program / "QuorvalinIIDE", {}, scratch, environment);
+    }
+
+    testing_support::TempFolder folder;
+    std::filesystem::path program = folder / "program";
+    std::filesystem::path scratch = folder / "scratch";
+    std::filesystem::path workspace = folder / "workspace";
+    std::map<std::string, std::string> environment = {
+        {"HOME", (scratch / "home").string()},
+        {"USERPROFILE", (scratch / "home").string()},
+        {"APPDATA", (scratch / "appdata").string()},
+        {"QUORVALIN_HEADLESS_REGISTRY", (scratch / "registry").string()},
+        {"QUORVALIN_WORKSPACE", workspace.string()},
+        {"QUORVALIN_HEADLESS_DIALOGS", ""},
+        {"QUORVALIN_HEADLESS_MACHINE", ""},
+    };
+};
 
 }  // namespace process_testing
 

@@ -1,7 +1,8 @@
 // windows_platform_check.cpp: a check program for the Windows build that runs
 // the platform layer's Windows services for real (on Windows or under Wine),
 // where the Linux test suite only ever sees the POSIX stand-ins: temporary
-// folder, executable path, safe file replacement, the named mutex held across
+// folder, executable path, safe file replacement and the removal of its
+// left-over temporary files, the named mutex held across
 // two processes (the second started through the process service), the
 // environment, the local clock, and ntdll's LZNT1 decoder on the reference
 // stream and on SLZ1 entries written by our own encoder.
@@ -25,6 +26,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +166,19 @@ void CheckFileReplacing(const fs::path& scratch) {
     error.clear();
     const bool missing = !platform::WriteFileReplacing(scratch / "missing" / "file.txt", "bytes", &error);
     Report(missing && !error.empty(), "file replacing: a missing folder is refused with a reason");
+
+    // Temporary files a killed write left: removed once their process is gone
+    // (no process has the first id), kept while it runs.
+    const fs::path ended = platform::ReplacementTempFile(target, 4294967292ul, 7);
+    const fs::path running = platform::ReplacementTempFile(target, GetCurrentProcessId(), 7);
+    const bool made = platform::WriteFileReplacing(ended, "half", nullptr) &&
+                      platform::WriteFileReplacing(running, "half", nullptr);
+    const int removed = platform::RemoveLeftOverReplacementFiles(target);
+    const bool kept = ReadFileBytes(target, bytes) && bytes == "new, longer content";
+    Report(made && removed == 1 && !fs::exists(ended, ec) && fs::exists(running, ec) && kept,
+           "file replacing: a left-over temporary file of an ended process is removed, a running one's kept",
+           std::to_string(removed) + " removed");
+    fs::remove(running, ec);
 }
 
 void CheckNamedMutex() {
@@ -224,7 +240,8 @@ void CheckReferenceStream(const fs::path& fixtures) {
 }
 
 // Inputs of several shapes: text with repeats, a run of one byte across
-// chunks, noise with short repeats, one byte over a chunk.
+// chunks, noise with short repeats, one byte over a chunk, references at the
+// limits of each displacement/length split.
 std::vector<ByteVector> EncoderInputs() {
     std::vector<ByteVector> inputs;
     ByteVector text;
@@ -249,6 +266,24 @@ std::vector<ByteVector> EncoderInputs() {
         edge[i] = static_cast<std::uint8_t>(i % 7 == 0 ? i : 'a');
     }
     inputs.push_back(edge);
+    // One chunk per split of a reference's bits into displacement and
+    // length: noise up to the split's last position, the chunk's start
+    // repeated there (the longest, furthest reference the split allows, and
+    // more), then zeros.
+    ByteVector splits;
+    for (std::size_t position = 16; position <= 2048; position *= 2) {
+        ByteVector chunk(kLznt1ChunkSize, 0);
+        for (std::size_t i = 0; i < position; ++i) {
+            state = state * 1664525u + 1013904223u;
+            chunk[i] = static_cast<std::uint8_t>(state >> 24);
+        }
+        const std::size_t longest = (0xFFFFu >> std::max<unsigned>(4, std::bit_width(position - 1))) + 3;
+        for (std::size_t i = position; i < std::min(position + longest + 5, chunk.size()); ++i) {
+            chunk[i] = chunk[i - position];
+        }
+        splits.insert(splits.end(), chunk.begin(), chunk.end());
+    }
+    inputs.push_back(splits);
     return inputs;
 }
 

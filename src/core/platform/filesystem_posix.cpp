@@ -58,10 +58,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool WriteFileReplacing(const fs::path& target, std::string_view bytes, std::string* error) {
     static std::atomic<unsigned> counter{0};
     const fs::path folder = target.parent_path();
-    const std::string tempName = "." + target.filename().string() + "." +
-                                 std::to_string(::getpid()) + "." +
-                                 std::to_string(counter.fetch_add(1)) + ".tmp";
-    const fs::path temp = folder.empty() ? fs::path(tempName) : folder / tempName;
+    const fs::path temp = ReplacementTempFile(target, static_cast<unsigned long>(::getpid()), counter.fetch_add(1));
 
     auto fail = [&](const std::string& reason) {
         if (error) {

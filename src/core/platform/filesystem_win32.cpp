@@ -52,11 +52,7 @@ std::string Reason(const char* what, const fs::path& file, DWORD code) {
 
 bool WriteFileReplacing(const fs::path& target, std::string_view bytes, std::string* error) {
     static std::atomic<unsigned> counter{0};
-    const fs::path folder = target.parent_path();
-    const std::wstring tempName = L"." + target.filename().wstring() + L"." +
-                                  std::to_wstring(GetCurrentProcessId()) + L"." +
-                                  std::to_wstring(counter.fetch_add(1)) + L".tmp";
-    const fs::path temp = folder.empty() ? fs::path(tempName) : folder / tempName;
+    const fs::path temp = ReplacementTempFile(target, GetCurrentProcessId(), counter.fetch_add(1));
 
     auto fail = [&](const std::string& reason) {
         if (error) {

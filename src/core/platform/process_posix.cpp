@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -236,6 +237,13 @@ std::optional<std::filesystem::path> FindProgramOnPath(std::string_view baseName
         }
     }
     return std::nullopt;
+}
+
+bool ProcessIsRunning(unsigned long processId) {
+    if (processId == 0 || processId > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())) {
+        return false;
+    }
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace platform

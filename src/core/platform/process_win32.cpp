@@ -161,4 +161,14 @@ std::optional<std::filesystem::path> FindProgramOnPath(std::string_view baseName
     return std::nullopt;
 }
 
+bool ProcessIsRunning(unsigned long processId) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processId));
+    if (process == nullptr) {
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 // Build Now and Demo Folder, why Build Now is disabled, the Build Now
 // sequence that saves the project and launches the build job, and the build
 // console that follows it.
+#include "build/BuildRoot.h"
+#include "build/OutputPathRule.h"
 #include "core/PathText.h"
 #include "editor/buildui/BuildDecisions.h"
 #include "editor/buildui/BuildJob.h"
@@ -107,6 +109,11 @@ bool RunBuildNow(QuorvalinIDE& ide) {
         return false;
     }
     const std::string outputBinary = BuildOutputBinaryPath(root, name, build.buildTarget);
+    std::string refusal;
+    if (!CheckOutputPath(PathFromUtf8(outputBinary), PathFromUtf8(projectPath), PathFromUtf8(root), refusal)) {
+        AppendUnderLock(build, "Error: " + refusal + "\n");
+        return false;
+    }
 
     std::string preflight;
     if (build.buildTarget == kMicroDemo) {
@@ -117,7 +124,7 @@ bool RunBuildNow(QuorvalinIDE& ide) {
                                        "'Micro Ubershader Conflicts' before build.\nBuild not started.\n");
             return false;
         }
-        const fs::path shaders = PathFromUtf8(root) / "build_selfcontained_pack" / "assets" / "shaders";
+        const fs::path shaders = PathFromUtf8(root) / kStageFolderName / "assets" / "shaders";
         fs::remove(shaders / "ubershader.hlsl", error);
         fs::remove(shaders / "ubershader.bin", error);
         preflight += "[Micro Step 2/2] Conflicts resolved. Rebuilding ubershader + runtime from scratch...\n";

@@ -233,10 +233,13 @@ public:
     bool IsColorizerEnabled() const { return colorizerEnabled_; }
 
     // Adds lines [first, first + count) to the pending colour range (count -1:
-    // to the end) and schedules the comment pass.
+    // to the end) and to the lines the comment pass must walk again.
     void RequestColorize(int firstLine, int count);
-    // Once per frame: the comment pass when scheduled, then at most 500
-    // pending lines (10000 with a custom tokenizer).
+    // Once per frame: the comment pass over the lines it must walk again (on
+    // from them while the comment state at a line's start differs from the
+    // one its bits were set with; lines whose preprocessor bits change join
+    // the colour range), then at most 500 pending lines (10000 with a custom
+    // tokenizer).
     void ColorizeStep();
     // Sets the colour slots of lines [first, end) from the tokens.
     void ColorizeLines(int first, int end);
@@ -278,8 +281,36 @@ private:
     bool IsOnWordBoundary(EditorPosition position) const;
     void ExtendSelection(EditorPosition oldCursor, bool forward, bool select, bool wordMode);
 
+    // What the comment pass carries from the end of one line to the start of
+    // the next.
+    struct CommentState {
+        bool blockOpen = false;
+        bool inString = false;
+        bool inLineComment = false;  // these three carry on only past a line
+        bool inPreprocessor = false; // that ends in a backslash
+        bool firstNonBlank = true;
+        friend bool operator==(const CommentState&, const CommentState&) = default;
+    };
+    // A range of lines that waits for work, [first, end); it moves with the
+    // lines as lines are inserted or removed before it.
+    struct PendingLines {
+        int first = INT_MAX;
+        int end = 0;
+        bool Empty() const { return first >= end; }
+        void Add(int from, int to);
+        void LinesInserted(int at, int count);
+        void LinesRemoved(int from, int to);
+    };
+
     std::size_t MatchPattern(const CompiledPattern& pattern, std::size_t pos);
     void RunCommentPass();
+    // Sets the bits of one line's glyphs from the state at its start; returns
+    // the state at the next line's start. `preprocessorChanged` tells whether
+    // a glyph's preprocessor bit changed.
+    CommentState ScanCommentLine(EditorLine& line, CommentState state, bool& preprocessorChanged) const;
+    // Keep the per-line comment states and the pending ranges on their lines.
+    void OnLinesInserted(int at, int count);
+    void OnLinesRemoved(int from, int to);
 
     void DrawText();
     float TextWidth(const char* begin, const char* end) const;
@@ -302,8 +333,7 @@ private:
     float textStart_ = 20.0f;
     int leftMargin_ = 10;
     bool cursorPositionChanged_ = false;
-    int colorRangeFirst_ = 0;
-    int colorRangeEnd_ = 0;
+    PendingLines colorRange_;  // lines the token pass has yet to colour
     EditorSelectionMode selectionMode_ = EditorSelectionMode::Normal;
     bool handleKeyboardInput_ = true;
     bool handleMouseInput_ = true;
@@ -315,7 +345,10 @@ private:
     EditorPalette framePalette_;
     SyntaxDefinition syntax_;
     std::vector<CompiledPattern> patterns_;
-    bool commentPassPending_ = true;
+    // The comment state each line's bits were set with, one per line, and the
+    // lines changed since (the comment pass walks them again).
+    std::vector<CommentState> lineCommentStates_ = std::vector<CommentState>(1);
+    PendingLines commentLines_;
     ImVec2 characterAdvance_ = ImVec2(0.0f, 0.0f);
     EditorPosition interactiveStart_;
     EditorPosition interactiveEnd_;

@@ -1,7 +1,9 @@
 // CodeEditorColorize.cpp: colouring of a code editor: the token pass that sets
 // each glyph's colour slot from the syntax description, the comment pass that
-// sets the comment and preprocessor bits, the incremental per-frame schedule,
-// and the glyph-to-colour rule the drawing uses.
+// sets the comment and preprocessor bits (walking again only from the lines
+// an edit changed until the state at a line's start is the one it was
+// coloured with), the incremental per-frame schedule, and the glyph-to-colour
+// rule the drawing uses.
 #include "editor/codeeditor/CodeEditor.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@ namespace {
 
 constexpr int kLinesPerFrame = 500;
 constexpr int kLinesPerFrameWithTokenizer = 10000;
-constexpr int kNothingPending = INT_MAX;
 
 // Byte-wise (a + b) / 2 of each of the four channels of two packed colours.
 std::uint32_t AverageColors(std::uint32_t a, std::uint32_t b) {
@@ -71,39 +72,78 @@ void CodeEditor::SetSyntaxDefinition(const SyntaxDefinition& definition) {
         }
         patterns_.push_back(std::move(compiled));
     }
-    colorRangeFirst_ = 0;
-    colorRangeEnd_ = std::max(colorRangeEnd_, GetLineCount());
-    commentPassPending_ = true;
+    colorRange_.Add(0, GetLineCount());
+    commentLines_.Add(0, GetLineCount());
 }
 
 // [SECTION] Schedule ---------------------------------------------------------------------
+
+void CodeEditor::PendingLines::Add(int from, int to) {
+    first = std::min(first, std::max(from, 0));
+    end = std::max(end, to);
+}
+
+void CodeEditor::PendingLines::LinesInserted(int at, int count) {
+    if (Empty()) {
+        return;
+    }
+    if (first >= at) {
+        first += count;
+    }
+    if (end > at) {
+        end += count;
+    }
+}
+
+void CodeEditor::PendingLines::LinesRemoved(int from, int to) {
+    if (Empty()) {
+        return;
+    }
+    const auto moved = [&](int line) { return line >= to ? line - (to - from) : std::min(line, from); };
+    first = moved(first);
+    end = moved(end);
+}
+
+void CodeEditor::OnLinesInserted(int at, int count) {
+    // The inserted lines are walked before anything compares with their
+    // states.
+    lineCommentStates_.insert(lineCommentStates_.begin() + at, static_cast<std::size_t>(count), CommentState{});
+    colorRange_.LinesInserted(at, count);
+    commentLines_.LinesInserted(at, count);
+    commentLines_.Add(at, at + count);
+}
+
+void CodeEditor::OnLinesRemoved(int from, int to) {
+    lineCommentStates_.erase(lineCommentStates_.begin() + from, lineCommentStates_.begin() + to);
+    colorRange_.LinesRemoved(from, to);
+    commentLines_.LinesRemoved(from, to);
+    commentLines_.Add(from, from + 1);  // the line now at `from` follows another one
+}
 
 void CodeEditor::RequestColorize(int firstLine, int count) {
     const int lineCount = GetLineCount();
     const int to = count == -1 ? lineCount
                                : static_cast<int>(std::min<long long>(
                                      lineCount, static_cast<long long>(firstLine) + count));
-    colorRangeFirst_ = std::max(0, std::min(colorRangeFirst_, firstLine));
-    colorRangeEnd_ = std::max({colorRangeEnd_, to, colorRangeFirst_});
-    commentPassPending_ = true;
+    colorRange_.Add(firstLine, to);
+    commentLines_.Add(firstLine, std::max(to, firstLine + 1));
 }
 
 void CodeEditor::ColorizeStep() {
     if (IsEmptyText() || !colorizerEnabled_) {
         return;
     }
-    if (commentPassPending_) {
+    if (!commentLines_.Empty()) {
         RunCommentPass();
-        commentPassPending_ = false;
+        commentLines_ = PendingLines();
     }
-    if (colorRangeFirst_ < colorRangeEnd_) {
+    if (!colorRange_.Empty()) {
         const int budget = syntax_.tokenizer ? kLinesPerFrameWithTokenizer : kLinesPerFrame;
-        const int to = std::min(colorRangeFirst_ + budget, colorRangeEnd_);
-        ColorizeLines(colorRangeFirst_, to);
-        colorRangeFirst_ = to;
-        if (colorRangeFirst_ >= colorRangeEnd_) {
-            colorRangeFirst_ = kNothingPending;
-            colorRangeEnd_ = 0;
+        const int to = std::min(colorRange_.first + budget, colorRange_.end);
+        ColorizeLines(colorRange_.first, to);
+        colorRange_.first = to;
+        if (colorRange_.Empty()) {
+            colorRange_ = PendingLines();
         }
     }
 }
@@ -213,11 +253,33 @@ void CodeEditor::ColorizeLines(int first, int end) {
 
 // [SECTION] Comment pass ------------------------------------------------------------------
 
-// Walks the whole text once and sets the three bits of every glyph, so no
-// glyph keeps a bit from an earlier text. Strings are recognised everywhere,
-// also inside comments, and do not end at a line end: an unmatched double
-// quote suspends comment detection until the next double quote.
+// Walks the lines an edit changed, from the line before the first of them,
+// and on past the last of them until a line starts in the state its bits
+// were set with: from there on nothing differs from the previous walk.
 void CodeEditor::RunCommentPass() {
+    const int lineCount = GetLineCount();
+    int line = std::clamp(commentLines_.first - 1, 0, lineCount - 1);
+    CommentState state = line == 0 ? CommentState{} : lineCommentStates_[static_cast<std::size_t>(line)];
+    for (; line < lineCount; ++line) {
+        CommentState& stored = lineCommentStates_[static_cast<std::size_t>(line)];
+        if (line >= commentLines_.end && state == stored) {
+            break;
+        }
+        stored = state;
+        bool preprocessorChanged = false;
+        state = ScanCommentLine(lines_[static_cast<std::size_t>(line)], state, preprocessorChanged);
+        if (preprocessorChanged) {
+            colorRange_.Add(line, line + 1);  // its preprocessor identifiers change colour
+        }
+    }
+}
+
+// Sets all three bits of every glyph of the line, so no glyph keeps a bit
+// from an earlier text. Strings are recognised everywhere, also inside
+// comments, and do not end at a line end: an unmatched double quote suspends
+// comment detection until the next double quote.
+CodeEditor::CommentState CodeEditor::ScanCommentLine(EditorLine& line, CommentState state,
+                                                     bool& preprocessorChanged) const {
     const std::string_view blockStart = syntax_.commentStart;
     const std::string_view blockEnd = syntax_.commentEnd;
     const std::string_view lineComment = syntax_.singleLineComment;
@@ -234,76 +296,69 @@ void CodeEditor::RunCommentPass() {
 
     // A block comment opens at the current glyph or an earlier one, so "the
     // opening lies at or before here" is simply "a block comment is open".
-    bool blockOpen = false;
-    bool inString = false;
-    bool inLineComment = false;
-    bool inPreprocessor = false;
-    bool firstNonBlank = true;
     bool continued = false;
-
-    for (EditorLine& line : lines_) {
-        if (!continued) {
-            inLineComment = false;
-            inPreprocessor = false;
-            firstNonBlank = true;
+    const std::size_t size = line.size();
+    std::size_t index = 0;
+    while (index < size) {
+        const std::uint8_t c = line[index].character;
+        if (c != preprocessorChar && !IsSpace(c)) {
+            state.firstNonBlank = false;
         }
-        continued = false;
-        const std::size_t size = line.size();
+        if (index == size - 1 && c == '\\') {
+            continued = true;
+        }
+        bool inComment = state.blockOpen;
 
-        std::size_t index = 0;
-        while (index < size) {
-            const std::uint8_t c = line[index].character;
-            if (c != preprocessorChar && !IsSpace(c)) {
-                firstNonBlank = false;
-            }
-            if (index == size - 1 && c == '\\') {
-                continued = true;
-            }
-            bool inComment = blockOpen;
-
-            // The glyphs this step covers: the character's whole sequence,
-            // or the byte a string escape or doubled quote skips.
-            std::size_t stepEnd = std::min(size, index + Utf8SequenceLength(c));
-            bool mayCloseBlock = false;
-            if (inString) {
-                if (c == '"') {
-                    if (index + 1 < size && line[index + 1].character == '"') {
-                        stepEnd = index + 2;
-                    } else {
-                        inString = false;
-                    }
-                } else if (c == '\\') {
-                    stepEnd = std::min(size, index + 2);
-                }
-            } else {
-                if (firstNonBlank && c == preprocessorChar) {
-                    inPreprocessor = true;
-                }
-                if (c == '"') {
-                    inString = true;
+        // The glyphs this step covers: the character's whole sequence,
+        // or the byte a string escape or doubled quote skips.
+        std::size_t stepEnd = std::min(size, index + Utf8SequenceLength(c));
+        bool mayCloseBlock = false;
+        if (state.inString) {
+            if (c == '"') {
+                if (index + 1 < size && line[index + 1].character == '"') {
+                    stepEnd = index + 2;
                 } else {
-                    if (c == lineCommentFirst && TextAt(line, index, lineComment)) {
-                        inLineComment = true;
-                    } else if (!inLineComment && c == blockStartFirst &&
-                               TextAt(line, index, blockStart)) {
-                        blockOpen = true;
-                    }
-                    inComment = blockOpen;
-                    mayCloseBlock = true;
+                    state.inString = false;
                 }
+            } else if (c == '\\') {
+                stepEnd = std::min(size, index + 2);
             }
-            for (std::size_t k = index; k < stepEnd; ++k) {
-                EditorGlyph& glyph = line[k];
-                glyph.multiLineComment = inComment;
-                glyph.comment = inLineComment;
-                glyph.preprocessor = inPreprocessor;
+        } else {
+            if (state.firstNonBlank && c == preprocessorChar) {
+                state.inPreprocessor = true;
             }
-            if (mayCloseBlock && c == blockEndLast && TextEndsAt(line, index, blockEnd)) {
-                blockOpen = false;
+            if (c == '"') {
+                state.inString = true;
+            } else {
+                if (c == lineCommentFirst && TextAt(line, index, lineComment)) {
+                    state.inLineComment = true;
+                } else if (!state.inLineComment && c == blockStartFirst && TextAt(line, index, blockStart)) {
+                    state.blockOpen = true;
+                }
+                inComment = state.blockOpen;
+                mayCloseBlock = true;
             }
-            index = stepEnd;
         }
+        for (std::size_t k = index; k < stepEnd; ++k) {
+            EditorGlyph& glyph = line[k];
+            preprocessorChanged |= glyph.preprocessor != state.inPreprocessor;
+            glyph.multiLineComment = inComment;
+            glyph.comment = state.inLineComment;
+            glyph.preprocessor = state.inPreprocessor;
+        }
+        if (mayCloseBlock && c == blockEndLast && TextEndsAt(line, index, blockEnd)) {
+            state.blockOpen = false;
+        }
+        index = stepEnd;
     }
+    // Only a line that ends in a backslash carries its line comment and
+    // preprocessor state on.
+    if (!continued) {
+        state.inLineComment = false;
+        state.inPreprocessor = false;
+        state.firstNonBlank = true;
+    }
+    return state;
 }
 
 // [SECTION] Glyph colour -----------------------------------------------------------------

@@ -102,6 +102,7 @@ void CodeEditor::EnterCharacter(ImWchar character, bool shift) {
         SetSelection(start, selectionEnd);
         PushUndo(std::move(record));
         textChanged_ = true;
+        RequestColorize(start.line, end.line - start.line + 1);
         EnsureCursorVisible();
         return;
     }

@@ -50,6 +50,9 @@ void CodeEditor::SetText(std::string_view text) {
     scrollToTop_ = true;
     undoList_.clear();
     undoIndex_ = 0;
+    lineCommentStates_.assign(lines_.size(), CommentState{});
+    colorRange_ = PendingLines();
+    commentLines_ = PendingLines();
     RequestColorize(0, -1);
 }
 
@@ -233,6 +236,7 @@ int CodeEditor::InsertTextAt(EditorPosition& position, std::string_view text) {
     // the column starts from where the text really goes in and then follows
     // each inserted sequence: a tab to the next stop, anything else one.
     position.column = ColumnOfIndex(position.line, index);
+    const int firstLine = position.line;
     int lineBreaks = 0;
     EditorLine run;
     std::size_t i = 0;
@@ -242,6 +246,7 @@ int CodeEditor::InsertTextAt(EditorPosition& position, std::string_view text) {
             EditorLine rest(line.begin() + index, line.end());
             line.erase(line.begin() + index, line.end());
             lines_.insert(lines_.begin() + position.line + 1, std::move(rest));
+            OnLinesInserted(position.line + 1, 1);
             ++position.line;
             position.column = 0;
             index = 0;
@@ -273,6 +278,7 @@ int CodeEditor::InsertTextAt(EditorPosition& position, std::string_view text) {
         line.insert(line.begin() + index, run.begin(), run.end());
         index += static_cast<int>(run.size());
     }
+    commentLines_.Add(firstLine, position.line + 1);
     textChanged_ = true;
     return lineBreaks;
 }
@@ -292,7 +298,9 @@ void CodeEditor::InsertText(std::string_view text) {
 EditorLine& CodeEditor::InsertLine(int index) {
     index = std::clamp(index, 0, GetLineCount());
     textChanged_ = true;
-    return *lines_.insert(lines_.begin() + index, EditorLine());
+    EditorLine& line = *lines_.insert(lines_.begin() + index, EditorLine());
+    OnLinesInserted(index, 1);
+    return line;
 }
 
 void CodeEditor::DeleteRange(EditorPosition start, EditorPosition end) {
@@ -318,6 +326,7 @@ void CodeEditor::DeleteRange(EditorPosition start, EditorPosition end) {
         first.insert(first.end(), last.begin(), last.end());
         RemoveLines(start.line + 1, end.line + 1);
     }
+    commentLines_.Add(start.line, start.line + 1);
     textChanged_ = true;
 }
 
@@ -338,8 +347,10 @@ void CodeEditor::RemoveLines(int first, int end) {
     first = std::clamp(first, 0, GetLineCount());
     end = std::clamp(end, first, GetLineCount());
     lines_.erase(lines_.begin() + first, lines_.begin() + end);
+    OnLinesRemoved(first, end);
     if (lines_.empty()) {
         lines_.emplace_back();
+        OnLinesInserted(0, 1);
     }
     textChanged_ = true;
 }

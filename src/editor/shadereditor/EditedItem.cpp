@@ -40,10 +40,14 @@ EditedItem FindSizedItem(const EditorSelection& selection, std::vector<Scene>& s
 }
 
 bool WriteBackToEditedItem(const EditedItem& item, const std::string& text) {
+    // Code the user changed is the record's own from then on, whatever became
+    // of the file it could not be read from.
     if (item.scene != nullptr) {
+        item.scene->codeUnread = item.scene->codeUnread && item.scene->code == text;
         item.scene->code = text;
         item.scene->needsCompile = true;
     } else if (item.pass != nullptr) {
+        item.pass->codeUnread = item.pass->codeUnread && item.pass->code == text;
         item.pass->code = text;
         item.pass->needsCompile = true;
     } else if (item.compute != nullptr) {

@@ -46,8 +46,10 @@ EditedItem FindEditedItem(const EditorSelection& selection, std::vector<Scene>& 
 EditedItem FindSizedItem(const EditorSelection& selection, std::vector<Scene>& scenes,
                          std::vector<PostFxPass>& passes, std::vector<ComputeEffect>& computes);
 
-// Sets the item's code to `text` and its needs-compile flag; false (and
-// nothing changed) when there is no item.
+// Sets the item's code to `text` and its needs-compile flag; a scene or pass
+// whose code file could not be read (`codeUnread`) loses that mark when
+// `text` differs from its code. False (and nothing changed) when there is no
+// item.
 bool WriteBackToEditedItem(const EditedItem& item, const std::string& text);
 
 // The item's compiled bytecode size; 0 without an item.

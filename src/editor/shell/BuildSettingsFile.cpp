@@ -2,6 +2,7 @@
 // "ui_settings.json" and in the per-project user file.
 #include "editor/shell/BuildSettingsFile.h"
 
+#include "build/OutputPathRule.h"
 #include "core/PathText.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/shell/UiSettingsFile.h"
@@ -84,8 +85,7 @@ std::string UserSettingsPath(const std::string& projectPath) {
     if (projectPath.empty()) {
         return {};
     }
-    const std::filesystem::path project = PathFromUtf8(projectPath);
-    return PathToUtf8(project.parent_path() / PathFromUtf8(PathToUtf8(project.stem()) + ".quorvalin.user.json"));
+    return PathToUtf8(ProjectUserFilePath(PathFromUtf8(projectPath)));
 }
 
 BuildSettingsValues BuildSettingsOf(const BuildUiState& build) {

@@ -76,6 +76,14 @@ bool IsProjectFileName(const fs::path& path) {
     return name == kProjectFileName;
 }
 
+// A save killed mid-write leaves its temporary files beside the project file
+// and the user file (the files themselves stay whole); the project's next
+// open or save clears them away.
+void RemoveLeftOverSaveFiles(const fs::path& projectFile) {
+    platform::RemoveLeftOverReplacementFiles(projectFile);
+    platform::RemoveLeftOverReplacementFiles(PathFromUtf8(UserSettingsPath(PathToUtf8(projectFile))));
+}
+
 // Where stored paths and code paths of the records in memory point: they
 // were read from (or last saved in) `base`, so they resolve as the loader
 // resolves them there.
@@ -85,6 +93,17 @@ struct PathBase {
 
     fs::path Resolve(const std::string& stored) const {
         return ResolveProjectPath(stored, folder, workspaceRoot).lexically_normal();
+    }
+    // Where a code file goes: as Resolve, except that a relative path whose
+    // file exists nowhere means the project folder's file, where the loader
+    // looks first.
+    fs::path ResolveCode(const std::string& stored) const {
+        const fs::path resolved = Resolve(stored);
+        const fs::path text = PathFromUtf8(ToForwardSlashes(stored));
+        if (text.is_relative() && !SomethingAt(resolved).value_or(true)) {
+            return (folder / text).lexically_normal();
+        }
+        return resolved;
     }
 };
 
@@ -110,7 +129,7 @@ public:
         fs::path file = derived;
         bool redirected = false;
         if (!codePath.empty()) {
-            const auto inside = PathInsideFolder(base_.Resolve(codePath), base_.folder);
+            const auto inside = PathInsideFolder(base_.ResolveCode(codePath), base_.folder);
             if (inside && !claims_.IsReserved(target_ / *inside)) {
                 file = target_ / *inside;
             } else {
@@ -231,9 +250,14 @@ void QuorvalinIDE::OpenProject() {
         return;
     }
     Project project;
-    if (!Serializer::LoadProject(*chosen, project)) {
-        return;  // the reader has said why on standard error; the IDE keeps its project
+    std::vector<std::string> messages;
+    if (!Serializer::LoadProject(*chosen, project, &messages)) {
+        // No message box: the IDE keeps its project and its console says why.
+        const std::string reason = messages.empty() ? std::string("the file cannot be read") : messages.back();
+        AppendConsoleLine("[project] Cannot open '" + *chosen + "': " + reason);
+        return;
     }
+    RemoveLeftOverSaveFiles(PathFromUtf8(*chosen));
     identity.currentProjectPath = *chosen;
 
     content.scenes = std::move(project.scenes);
@@ -346,6 +370,7 @@ bool QuorvalinIDE::WriteProjectFiles(const std::string& targetText) {
         ReportSaveFailure({layoutError});
         return false;
     }
+    RemoveLeftOverSaveFiles(targetFile);
 
     // Paths held in memory were resolved against the folder the project was
     // opened from or last saved in; a project never saved has only its target.
@@ -353,15 +378,19 @@ bool QuorvalinIDE::WriteProjectFiles(const std::string& targetText) {
     base.folder = identity.currentProjectPath.empty() ? target
                                                       : PathFromUtf8(identity.currentProjectPath).parent_path();
     base.workspaceRoot = ResolveWorkspaceRoot(base.folder);
-    const auto store = [&](std::string& path) {
-        if (!path.empty()) {
+    // A path the loader found no file for goes back as it was read, until the
+    // user changes it; only paths that named a file are derived again.
+    const auto store = [&](std::string& path, const UnresolvedPath& unresolved) {
+        if (!unresolved.stored.empty() && path == unresolved.resolved) {
+            path = unresolved.stored;
+        } else if (!path.empty()) {
             path = MakeStoredPath(PathToUtf8(base.Resolve(path)), target);
         }
     };
 
     Project project = ProjectFromContent();
     for (AudioClip& clip : project.audio) {
-        store(clip.path);
+        store(clip.path, clip.unresolvedPath);
     }
 
     const fs::path sceneFolder = target / "shaders" / "scenes";
@@ -369,10 +398,10 @@ bool QuorvalinIDE::WriteProjectFiles(const std::string& targetText) {
     CodeFileWriter writer(base, targetFile);
     for (std::size_t i = 0; i < project.scenes.size(); ++i) {
         Scene& scene = project.scenes[i];
-        store(scene.precompiled);
+        store(scene.precompiled, scene.unresolvedPrecompiled);
         for (ChannelBinding& binding : scene.bindings) {
             if (binding.bindType == ChannelBindType::File) {
-                store(binding.path);
+                store(binding.path, binding.unresolvedPath);
             }
         }
         const std::string sceneStem = ShaderFileStem(scene, "scene_" + std::to_string(i + 1));
@@ -380,7 +409,7 @@ bool QuorvalinIDE::WriteProjectFiles(const std::string& targetText) {
                      sceneFolder / PathFromUtf8(sceneStem + ".hlsl"));
         for (std::size_t j = 0; j < scene.postfx.size(); ++j) {
             PostFxPass& effect = scene.postfx[j];
-            store(effect.precompiled);
+            store(effect.precompiled, effect.unresolvedPrecompiled);
             const std::string effectStem = ShaderFileStem(effect, "postfx_" + std::to_string(j + 1));
             writer.Write("Post effect '" + effect.name + "' of scene '" + scene.name + "'", effect.code,
                          effect.codePath, effect.codeUnread,

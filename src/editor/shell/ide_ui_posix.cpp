@@ -1,10 +1,14 @@
 // ide_ui_posix.cpp: the IDE's interface backends on the Linux build: a
 // headless context fed from the window messages and the headless window's
 // key state, drawing nothing. With QUORVALIN_HEADLESS_UI_TRACE set to a
-// file, each frame whose top-level windows or their rectangles changed
-// appends "frame <n>" and one "window <x> <y> <w> <h> <name>" line per
-// visible window in display order, back to front.
+// file, each frame whose top-level windows, their rectangles or the panels'
+// recorded item places (PanelItemPlaces.h) changed appends "frame <n>", one
+// "window <x> <y> <w> <h> <name>" line per visible window in display order,
+// back to front, and one "item <x> <y> <w> <h> <id>" line per recorded item
+// (its last drawn place) by id.
 #include "IdeUiBackend.h"
+
+#include "editor/snippets/PanelItemPlaces.h"
 
 #include "platform/Environment.h"
 #include "platform/ImGuiCompat.h"
@@ -115,7 +119,7 @@ struct UiTrace {
     bool checked = false;
     std::string file;
     std::uint64_t frames = 0;
-    std::vector<std::string> lastWindows;
+    std::vector<std::string> lastLines;
 };
 
 UiTrace& Trace() {
@@ -123,8 +127,9 @@ UiTrace& Trace() {
     return trace;
 }
 
-// The visible top-level windows of the frame just rendered, back to front.
-std::vector<std::string> VisibleWindows() {
+// The visible top-level windows of the frame just rendered, back to front,
+// then the panels' items by id.
+std::vector<std::string> TracedLines() {
     std::vector<std::string> lines;
     const ImGuiContext& context = *ImGui::GetCurrentContext();
     for (const ImGuiWindow* window : context.Windows) {
@@ -136,6 +141,13 @@ std::vector<std::string> VisibleWindows() {
                       static_cast<double>(window->Pos.y), static_cast<double>(window->Size.x),
                       static_cast<double>(window->Size.y));
         lines.push_back(line + std::string(window->Name));
+    }
+    for (const auto& [id, place] : PanelItems()) {
+        char line[80];
+        std::snprintf(line, sizeof line, "item %g %g %g %g ", static_cast<double>(place.min.x),
+                      static_cast<double>(place.min.y), static_cast<double>(place.max.x - place.min.x),
+                      static_cast<double>(place.max.y - place.min.y));
+        lines.push_back(line + id);
     }
     return lines;
 }
@@ -150,16 +162,16 @@ void TraceFrame() {
     if (trace.file.empty() || ImGui::GetCurrentContext() == nullptr) {
         return;
     }
-    std::vector<std::string> windows = VisibleWindows();
-    if (windows == trace.lastWindows) {
+    std::vector<std::string> lines = TracedLines();
+    if (lines == trace.lastLines) {
         return;
     }
     std::ofstream out(trace.file, std::ios::binary | std::ios::app);
     out << "frame " << trace.frames << '\n';
-    for (const std::string& line : windows) {
+    for (const std::string& line : lines) {
         out << line << '\n';
     }
-    trace.lastWindows = std::move(windows);
+    trace.lastLines = std::move(lines);
 }
 
 }  // namespace

@@ -32,4 +32,8 @@ std::optional<PanelItemPlace> FindPanelItem(std::string_view id) {
     return it->second;
 }
 
+std::vector<std::pair<std::string, PanelItemPlace>> PanelItems() {
+    return {Places().begin(), Places().end()};
+}
+
 void ForgetPanelItems() { Places().clear(); }

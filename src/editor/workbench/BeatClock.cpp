@@ -22,10 +22,6 @@ void BeatClock::SetBpm(float value) {
 void BeatClock::Update(float seconds) {
     previousTime = time;
     time = seconds;
-    lastBeat = beat;
-    lastHalfBeat = halfBeat;
-    lastQuarterBeat = quarterBeat;
-    lastBar = bar;
     const float secondsPerBeat = 60.0f / bpm;
     beat = Truncated(seconds / secondsPerBeat);
     halfBeat = Truncated(seconds / (secondsPerBeat * 0.5f));
@@ -35,4 +31,8 @@ void BeatClock::Update(float seconds) {
     halfBeatChanged = halfBeat != lastHalfBeat;
     quarterBeatChanged = quarterBeat != lastQuarterBeat;
     barChanged = bar != lastBar;
+    lastBeat = beat;
+    lastHalfBeat = halfBeat;
+    lastQuarterBeat = quarterBeat;
+    lastBar = bar;
 }

@@ -2,7 +2,8 @@
 // start, one capture and one frame file per interface frame under a frozen,
 // manually set transport, the encoder run at the end, and the reset that puts
 // the transport, the track position and the music back. The frames live in a
-// folder of their own in the temporary folder, removed whenever an export ends.
+// folder of their own in the temporary folder, removed when an export ends,
+// except after a failed encode: then they are the user's only result and stay.
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "audio/AudioPlayer.h"
@@ -251,8 +252,14 @@ void QuorvalinIDE::FinishPreviewExport() {
     DeferRelease(std::move(state.readback));
     state.readbackSize = 0;
     state.readbackRowPitch = 0;
-    state.framesFolder.Remove();
-    state.status = encoded ? "Preview export complete: " + state.outputPath : "Preview export failed: " + message;
+    if (encoded) {
+        state.framesFolder.Remove();
+        state.status = "Preview export complete: " + state.outputPath;
+    } else {
+        // The frames are all the user has of this export: they stay.
+        state.status = "Preview export failed: " + message + " The frames are kept in '" +
+                       state.framesFolder.GiveUp() + "'.";
+    }
 }
 
 bool QuorvalinIDE::EncodeFramesWithFfmpeg(const std::string& inputPattern, const std::string& outputPath,

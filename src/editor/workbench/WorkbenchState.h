@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The texture the preview of the current mode is drawn into (heap slot 1).
@@ -94,7 +95,7 @@ struct CompiledSizeReadout {
 };
 
 // The folder of a running export's frame files: removed with them when the
-// export ends, or at the latest with the IDE object.
+// export ends, or at the latest with the IDE object, unless given up first.
 class ExportFramesFolder {
 public:
     ExportFramesFolder() = default;
@@ -108,6 +109,8 @@ public:
         path_ = std::move(path);
     }
     void Remove();  // workbench/VideoExport.cpp
+    // Leaves the folder on disk and out of this object's charge; its path.
+    std::string GiveUp() { return std::exchange(path_, std::string()); }
     const std::string& Path() const { return path_; }
 
 private:

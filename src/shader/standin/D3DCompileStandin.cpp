@@ -11,6 +11,7 @@
 #include "platform/D3DCompilerApi.h"
 
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -24,6 +25,11 @@ void SetErrors(ID3DBlob** errors, const std::string& text) {
 }
 
 }  // namespace
+
+// The library's export, named as Windows' D3DCompile. Programs reach it
+// through their own D3DCompile (D3DCompilerApi.h), which loads this library
+// when it first compiles; the namespace keeps the two apart in this file.
+namespace exported {
 
 extern "C" __attribute__((visibility("default"))) HRESULT D3DCompile(
     LPCVOID pSrcData, SIZE_T SrcDataSize, LPCSTR pSourceName, const D3D_SHADER_MACRO* pDefines,
@@ -65,3 +71,8 @@ extern "C" __attribute__((visibility("default"))) HRESULT D3DCompile(
     *ppCode = new dxccom::D3DBlob(output.bytecode.data(), output.bytecode.size());
     return S_OK;
 }
+
+}  // namespace exported
+
+static_assert(std::is_same_v<decltype(&exported::D3DCompile), D3DCompileFunction>,
+              "the export has the signature programs look it up with");

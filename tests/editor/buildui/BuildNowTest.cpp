@@ -1,6 +1,6 @@
 // Build Now and the build console, and the micro conflict chooser, in the
 // headless Build Settings window: the disabled texts, a cancelled save, a
-// root that cannot be made, the micro preflight, a launched build's header,
+// root that cannot be made, an output over the project, the micro preflight, a launched build's header,
 // outcome and Demo Folder, "Auto copy on failure", and the kept lists.
 #include "BuildWindowTestSupport.h"
 
@@ -63,7 +63,7 @@ TEST_F(BuildNow, DisabledTextsSayWhatBlocksTheBuild) {
     EXPECT_EQ(Log(), "");
 }
 
-TEST_F(BuildNow, ACancelledSaveOrARootThatCannotBeMadeStartsNothing) {
+TEST_F(BuildNow, ACancelledSaveARootThatCannotBeMadeOrAnOutputOverTheProjectStartsNothing) {
     ide->build.cleanSolutionRoot = Root();
     platform::headless_dialogs::SetAnswers("");
     Click("BuildFromSettings");
@@ -83,6 +83,22 @@ TEST_F(BuildNow, ACancelledSaveOrARootThatCannotBeMadeStartsNothing) {
     EXPECT_TRUE(log.ends_with("\n"));
     EXPECT_FALSE(ide->build.buildRunning);
     EXPECT_FALSE(ide->build.buildFuture.valid());
+
+    // An output that would replace the project's own file: a project saved
+    // as Intro.exe, built as a Self-Contained Demo into its own folder.
+    const std::string project = (folders.Path("demo") / "Intro.exe").string();
+    ide->identity.currentProjectPath = project;
+    ide->identity.demoTitle = "Untitled Demo";
+    ide->SaveCurrentProject();
+    const std::string saved = ReadFile(project);
+    ide->build.buildTarget = 1;
+    ide->build.cleanSolutionRoot = folders.Path("demo").string();
+    ide->build.buildLog = "";
+    Click("BuildFromSettings");
+    EXPECT_EQ(Log(), "Error: Output would replace the project file: " + project + ". Choose another output file.\n");
+    EXPECT_FALSE(ide->build.buildRunning);
+    EXPECT_FALSE(ide->build.buildFuture.valid());
+    EXPECT_EQ(ReadFile(project), saved);
 }
 
 TEST_F(BuildNow, ALaunchedBuildShowsItsHeaderRunsOffTheUiThreadAndReportsItsOutcome) {

@@ -5,6 +5,8 @@
 #include "BuildWindowTestSupport.h"
 
 #include "platform/Dialogs.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 
 #include <thread>
 
@@ -18,6 +20,10 @@ TEST_F(BuildWindowTest, BuildNowBuildsTheSavedProjectWithTheHostTools) {
     pinTools = false;
     fs::create_directories(ide->identity.applicationRoot);
     fs::copy(kFixtureKit, fs::path(ide->identity.applicationRoot) / "dev_kit", fs::copy_options::recursive);
+    // The compiler library in the application's folder, as an installation holds it.
+    const std::string library = platform::LibraryFileName("dxcompiler");
+    fs::copy_file(platform::ExecutablePath().parent_path() / library,
+                  fs::path(ide->identity.applicationRoot) / library);
     fs::create_directories(folders.Path("demo"));
     ide->identity.currentProjectPath = (folders.Path("demo") / "project.json").string();
     ide->identity.demoTitle = "Night Drive";

@@ -55,4 +55,24 @@ TEST(EditedItemTest, WriteBackSetsCodeAndNeedsCompile) {
     EXPECT_FALSE(WriteBackToEditedItem(EditedItem{}, "lost"));
 }
 
+// A record whose code file could not be read stays so while its code is
+// written back unchanged, and becomes an ordinary one once the text differs.
+TEST(EditedItemTest, ChangedCodeIsNoLongerUnread) {
+    Items items;
+    items.scenes[0].codeUnread = true;
+    items.passes[0].codeUnread = true;
+    const EditedItem scene{&items.scenes[0], nullptr, nullptr};
+    const EditedItem pass{nullptr, &items.passes[0], nullptr};
+    WriteBackToEditedItem(scene, "a");
+    WriteBackToEditedItem(pass, "c");
+    EXPECT_TRUE(items.scenes[0].codeUnread);
+    EXPECT_TRUE(items.passes[0].codeUnread);
+    WriteBackToEditedItem(scene, "a edited");
+    WriteBackToEditedItem(pass, "");
+    EXPECT_FALSE(items.scenes[0].codeUnread);
+    EXPECT_FALSE(items.passes[0].codeUnread);
+    WriteBackToEditedItem(scene, "a");  // back to the old text: still the user's code
+    EXPECT_FALSE(items.scenes[0].codeUnread);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Tests of the preset library on temporary folders with a stepped clock:
 // seeding without overwriting, the listing rules, the lookups and their
-// fallbacks, the 200 ms throttle, and the presets the IDE ships.
+// fallbacks, the 200 ms throttle, and the presets the IDE ships. Scans run on
+// a library of the test's own, so no earlier scan throttles them.
 #include "editor/shadereditor/PresetLibrary.h"
 
 #include "core/PathText.h"
@@ -153,7 +154,7 @@ TEST(PresetLookupTest, FindsByExactIdPerCategory) {
     EXPECT_EQ(FindPresetSource(category, ""), "");
 }
 
-// The process-wide library: the transition fallbacks and the shipped presets.
+// The process-wide library's transition fallbacks.
 TEST(ProcessPresetLibraryTest, TransitionLookupsFallBack) {
     testing_support::TempFolder temp;
     const fs::path app = temp.path() / "app";
@@ -171,19 +172,17 @@ TEST(ProcessPresetLibraryTest, TransitionLookupsFallBack) {
     ThePresetLibrary().Category(PresetLibrary::kTransitions).entries.clear();
 }
 
-TEST(ProcessPresetLibraryTest, ShippedPresetsSeedAWorkspace) {
-    testing_support::TempFolder temp;
-    SetPresetRoots(PathToUtf8(temp.path()), QUORVALIN_SHIPPED_APP_ROOT);
-    RefreshPresetLibrary();
-    EXPECT_FALSE(ScenePresetSource("hello_world").empty());
-    EXPECT_FALSE(PostFxPresets().empty());
-    EXPECT_FALSE(ComputePresets().empty());
-    ASSERT_EQ(TransitionPresets().size(), kTransitionNames.size());
+TEST_F(PresetLibraryTest, ShippedPresetsSeedAWorkspace) {
+    library.SetRoots(PathToUtf8(Workspace()), QUORVALIN_SHIPPED_APP_ROOT);
+    EXPECT_FALSE(FindPresetSource(library.Category(PresetLibrary::kScenes), "hello_world").empty());
+    EXPECT_TRUE(fs::is_regular_file(User("scenes") / "hello_world.hlsl"));
+    EXPECT_FALSE(library.Category(PresetLibrary::kPostFx).entries.empty());
+    EXPECT_FALSE(library.Category(PresetLibrary::kCompute).entries.empty());
+    const PresetCategory& transitions = library.Category(PresetLibrary::kTransitions);
+    ASSERT_EQ(transitions.entries.size(), kTransitionNames.size());
     for (std::string_view name : kTransitionNames) {
-        EXPECT_EQ(TransitionPresetSource(name), TransitionShaderSource(name)) << name;
+        EXPECT_EQ(FindPresetSource(transitions, name), TransitionShaderSource(name)) << name;
     }
-    // Leave the process-wide library on nothing for other tests.
-    ThePresetLibrary().Category(PresetLibrary::kScenes).entries.clear();
 }
 
 TEST(PrettifyStemTest, Table) {

@@ -13,37 +13,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using process_testing::ProgramRun;
-using process_testing::RunProgram;
 using testing_support::ReadFile;
-using testing_support::TempFolder;
 using testing_support::WriteFile;
 
 TEST(PresetSeedingEndToEnd, ARunSeedsThePresetFoldersShowsTheEditorWindowsAndKeepsTheUsersEdits) {
-    TempFolder folder;
-    const fs::path program = folder / "program";
-    const fs::path scratch = folder / "scratch";
-    const fs::path workspace = folder / "workspace";
-    process_testing::CopyIdeProgram(QUORVALIN_IDE_BINARY, program);
-    const std::map<std::string, std::string> environment = {
-        {"HOME", (scratch / "home").string()},
-        {"USERPROFILE", (scratch / "home").string()},
-        {"APPDATA", (scratch / "appdata").string()},
-        {"QUORVALIN_HEADLESS_REGISTRY", (scratch / "registry").string()},
-        {"QUORVALIN_HEADLESS_SCRIPT", "10:syskey=w;30:close"},
-        {"QUORVALIN_WORKSPACE", workspace.string()},
-        {"QUORVALIN_HEADLESS_DIALOGS", ""},
-        {"QUORVALIN_HEADLESS_MACHINE", ""},
-        {"QUORVALIN_HEADLESS_UI_TRACE", (scratch / "ui_trace.txt").string()},
-    };
+    process_testing::IdeCopy ide(QUORVALIN_IDE_BINARY);
+    const fs::path& program = ide.program;
+    const fs::path& scratch = ide.scratch;
+    ide.environment["QUORVALIN_HEADLESS_UI_TRACE"] = (scratch / "ui_trace.txt").string();
 
-    ProgramRun run = RunProgram(program / "QuorvalinIIDE", {}, scratch, environment);
+    ProgramRun run = ide.Run("10:syskey=w;30:close");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // The last traced frame lists the windows shown in the Scene mode.
     const std::string trace = ReadFile(scratch / "ui_trace.txt");
     const std::string lastFrame = trace.substr(trace.rfind("frame "));
     EXPECT_NE(lastFrame.find(" Shader Editor\n"), std::string::npos) << lastFrame;
     EXPECT_NE(lastFrame.find(" Diagnostics\n"), std::string::npos) << lastFrame;
-    const fs::path presets = workspace / "presets";
+    const fs::path presets = ide.workspace / "presets";
     for (const char* file : {"scenes/hello_world.hlsl", "postfx/vignette.hlsl", "compute/invert.hlsl",
                              "transitions/crossfade.hlsl", "transitions/dip_to_black.hlsl",
                              "transitions/fade_out.hlsl", "transitions/fade_in.hlsl", "transitions/glitch.hlsl",
@@ -53,7 +39,7 @@ TEST(PresetSeedingEndToEnd, ARunSeedsThePresetFoldersShowsTheEditorWindowsAndKee
 
     WriteFile(presets / "postfx" / "vignette.hlsl", "// my own vignette\n");
     fs::remove(presets / "compute" / "invert.hlsl");
-    run = RunProgram(program / "QuorvalinIIDE", {}, scratch, environment);
+    run = ide.Run("10:syskey=w;30:close");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFile(presets / "postfx" / "vignette.hlsl"), "// my own vignette\n");
     EXPECT_EQ(ReadFile(presets / "compute" / "invert.hlsl"),

@@ -3,13 +3,13 @@
 // Ctrl+Shift+K change what the headless interface trace shows, and the title
 // bar's close and minimise buttons answer a click at their centres.
 #include "editor/shell/DockPlan.h"
+#include "support/IdeUiTrace.h"
 #include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 namespace {
 
@@ -20,11 +20,7 @@ using process_testing::SplitLines;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using Lines = std::vector<std::string>;
-
-struct TracedWindow {
-    float x = 0, y = 0, w = 0, h = 0;
-    std::string name;
-};
+using TracedWindow = ui_trace::Place;
 using TraceFrame = std::vector<TracedWindow>;
 
 class IdeFrameEndToEnd : public ::testing::Test {
@@ -50,28 +46,17 @@ protected:
 
     fs::path UiTraceFile() const { return folder_ / "ui_trace.txt"; }
 
-    // The frames of the interface trace, in order.
+    // The windows of each frame of the interface trace, in order.
     std::vector<TraceFrame> UiTrace() const {
         std::vector<TraceFrame> frames;
-        for (const std::string& line : SplitLines(ReadFile(UiTraceFile()))) {
-            if (line.starts_with("frame ")) {
-                frames.emplace_back();
-            } else if (line.starts_with("window ") && !frames.empty()) {
-                std::istringstream fields(line.substr(7));
-                TracedWindow window;
-                fields >> window.x >> window.y >> window.w >> window.h;
-                std::getline(fields >> std::ws, window.name);
-                frames.back().push_back(window);
-            }
+        for (ui_trace::Frame& frame : ui_trace::Read(UiTraceFile())) {
+            frames.push_back(std::move(frame.windows));
         }
         return frames;
     }
 
     static const TracedWindow* Find(const TraceFrame& frame, const std::string& name) {
-        for (const TracedWindow& window : frame) {
-            if (window.name == name) return &window;
-        }
-        return nullptr;
+        return ui_trace::Find(frame, name);
     }
 
     static Lines Presents(const ProgramRun& run) {

@@ -2,7 +2,9 @@
 // paths and code files, the round trip through Open, the mends that keep a
 // save inside its project folder (copied, older, renamed and hostile
 // projects, Save As, equal names, replacing another project, failed saves),
-// import, export and the dialogs' settings.
+// edited code of a scene whose file was missing, paths of missing files
+// stored as read, the removal of a killed save's temporary files, import,
+// export and the dialogs' settings.
 #include "IdeTestSupport.h"
 
 #include "audio/AudioPlayer.h"
@@ -12,6 +14,7 @@
 #include "editor/shell/ProjectFileRules.h"
 #include "graphics/GpuDevice.h"
 #include "platform/FileSystem.h"
+#include "support/ProgramProcess.h"
 
 #include <nlohmann/json.hpp>
 
@@ -240,13 +243,42 @@ TEST_F(ProjectActions, NewChangeSaveAndOpenInAFreshIdeGivesTheSameProject) {
     EXPECT_EQ(fresh.transport.bpm, 99.0f);
 }
 
-TEST_F(ProjectActions, OpenOfAFileThatIsNoProjectChangesNothing) {
+// A file the reader refuses leaves the IDE's project as it was, shows no
+// message box and says on the console which file it was and why.
+TEST_F(ProjectActions, OpenOfADamagedFileChangesNothingAndSaysWhyOnTheConsole) {
     SaveAt(*ide, folders.Path("kept") / "project.json");
     ide->identity.demoTitle = "Kept";
-    WriteFile(folders.Path("junk.json"), "{ not json");
-    Open(*ide, folders.Path("junk.json"));
-    EXPECT_EQ(ide->identity.currentProjectPath, PathToUtf8(folders.Path("kept") / "project.json"));
-    EXPECT_EQ(ide->identity.demoTitle, "Kept");
+    const std::string good = ReadFile(folders.Path("kept") / "project.json");
+    const std::size_t bpm = good.find("\"bpm\": ");
+    ASSERT_NE(bpm, std::string::npos);
+    const std::size_t title = good.find("\"demoTitle\": \"");
+    ASSERT_NE(title, std::string::npos);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"not JSON", "{ not json", "parse error"},
+        {"truncated", good.substr(0, good.size() / 2), "parse error"},
+        {"a mistyped key", good.substr(0, bpm) + "\"bpm\": \"fast\"" + good.substr(good.find(',', bpm)),
+         "type must be number"},
+        {"invalid UTF-8", good.substr(0, title + 14) + "\xC3\x28" + good.substr(title + 14), "UTF-8"},
+        {"a NUL byte", good.substr(0, title + 14) + std::string(1, '\0') + good.substr(title + 14), "parse error"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = folders.Path("damaged \xC3\xA9") / (std::string(c.name) + ".json");
+        WriteFile(file, c.bytes);
+        ide->console.lines.clear();
+        const std::string errors = ErrorLines([&] { Open(*ide, file); });
+        EXPECT_EQ(errors.find("message box"), std::string::npos) << c.name << ": " << errors;
+        EXPECT_EQ(ide->identity.currentProjectPath, PathToUtf8(folders.Path("kept") / "project.json")) << c.name;
+        EXPECT_EQ(ide->identity.demoTitle, "Kept") << c.name;
+        ASSERT_EQ(ide->console.lines.size(), 1u) << c.name;
+        const std::string& line = ide->console.lines[0];
+        EXPECT_TRUE(line.starts_with("[project] Cannot open '" + PathToUtf8(file) + "': ")) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << c.name << ": " << line;
+        EXPECT_EQ(ReadFile(file), c.bytes) << c.name;
+    }
     ide->SaveCurrentProject();
     EXPECT_EQ(ReadJson(folders.Path("kept") / "project.json").at("demoTitle"), "Kept");
 }
@@ -329,6 +361,125 @@ TEST_F(ProjectActions, OpenLoadsChannelImagesAndStopsTheAudioAsNewDoes) {
     ide->gpu.device = nullptr;
     ide->gpu.audioPlayer = nullptr;
     ide->content.scenes.clear();
+}
+
+// [SECTION] Mends: edited code of a scene whose file was missing -------------------------
+
+// A scene whose code file was missing at open is an ordinary scene once its
+// code is edited: the save writes the code to its code path in the project
+// folder and the project opens with it again. An unedited one gets no file.
+TEST_F(ProjectActions, EditedCodeOfASceneWhoseFileWasMissingIsSavedToItsCodePath) {
+    const fs::path folder = folders.Path("Missing \xC3\xA9");
+    WriteProjectFile(folder / "project.json", {{"Edited", "shaders/scenes/a.hlsl"}, {"Untouched", "shaders/scenes/b.hlsl"}});
+    Open(*ide, folder / "project.json");
+    ASSERT_TRUE(ide->content.scenes.at(0).codeUnread);
+    ASSERT_EQ(ide->content.editedScene, 0);
+    ide->ApplyEditedText("float4 edited;\n", false);  // what the code view does after a key
+    ide->SaveCurrentProject();
+
+    EXPECT_EQ(ReadFile(folder / "shaders" / "scenes" / "a.hlsl"), "float4 edited;\n");
+    EXPECT_FALSE(fs::exists(folder / "shaders" / "scenes" / "b.hlsl"));
+    EXPECT_FALSE(fs::exists(folder / "shaders" / "scenes" / "Edited.hlsl"));
+    const Json saved = ReadJson(folder / "project.json");
+    EXPECT_EQ(saved.at("scenes")[0].at("codePath"), "shaders/scenes/a.hlsl");
+    EXPECT_EQ(saved.at("scenes")[1].at("codePath"), "shaders/scenes/b.hlsl");
+    EXPECT_FALSE(ConsoleHas("lies outside the project folder"));
+
+    QuorvalinIDE reopened;
+    Open(reopened, folder / "project.json");
+    EXPECT_EQ(reopened.content.scenes.at(0).code, "float4 edited;\n");
+    EXPECT_FALSE(reopened.content.scenes.at(0).codeUnread);
+    EXPECT_TRUE(reopened.content.scenes.at(1).codeUnread);
+}
+
+// [SECTION] Mends: stored paths of missing files ----------------------------------------
+
+// A path for which the loader found no file is stored back exactly as it was
+// read, by Save and by Save As; paths that named a file, and paths the user
+// changed, are derived again.
+TEST_F(ProjectActions, PathsOfMissingFilesAreStoredBackAsTheyWereRead) {
+    const fs::path folder = folders.Path("Night Drive \xC3\xA9");
+    WriteFile(folder / "assets" / "beat.wav", "RIFF");
+    WriteFile(folder / "assets" / "tile.ppm", "P6");
+    WriteFile(folder / "assets" / "new.wav", "RIFF");
+    Project written;
+    written.scenes.emplace_back("S", "code");
+    Scene& scene = written.scenes[0];
+    scene.precompiled = "assets/shaders/scene_0.cso";
+    scene.postfx.emplace_back("P", "post");
+    scene.postfx[0].precompiled = "assets\\shaders\\postfx_0_0.cso";
+    scene.bindings.resize(2);
+    for (ChannelBinding& binding : scene.bindings) {
+        binding.bindType = ChannelBindType::File;
+    }
+    scene.bindings[0].path = "assets/tile.ppm";
+    scene.bindings[1].path = "../elsewhere/./missing.png";
+    for (const char* path : {"assets/beat.wav", "./assets/gone.wav", "/no/such/folder/x.wav", "assets/old.wav"}) {
+        written.audio.push_back({"clip", path, 0, 120.0f});
+    }
+    std::string text;
+    ASSERT_TRUE(Serializer::ProjectToText(written, text));
+    WriteFile(folder / "project.json", text);
+
+    Open(*ide, folder / "project.json");
+    ide->content.audioClips.at(3).path = PathToUtf8(folder / "assets" / "new.wav");  // the user's change
+    ide->SaveCurrentProject();
+    const Json saved = ReadJson(folder / "project.json");
+    EXPECT_EQ(saved.at("scenes")[0].at("precompiled"), "assets/shaders/scene_0.cso");
+    EXPECT_EQ(saved.at("scenes")[0].at("postfx")[0].at("precompiled"), "assets\\shaders\\postfx_0_0.cso");
+    EXPECT_EQ(saved.at("scenes")[0].at("bindings")[0].at("path"), "assets/tile.ppm");
+    EXPECT_EQ(saved.at("scenes")[0].at("bindings")[1].at("path"), "../elsewhere/./missing.png");
+    const std::vector<std::string> clips = {"assets/beat.wav", "./assets/gone.wav", "/no/such/folder/x.wav",
+                                            "assets/new.wav"};
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        EXPECT_EQ(saved.at("audio")[i].at("path"), clips[i]) << i;
+    }
+
+    // Save As elsewhere: the file that exists is stored by its absolute path,
+    // the missing ones as they were read.
+    Answer("save=" + PathToUtf8(folders.Path("copies") / "Copy.json"));
+    ide->SaveProjectAs();
+    const Json copy = ReadJson(folders.Path("copies") / "Copy" / "project.json");
+    EXPECT_EQ(copy.at("audio")[0].at("path"), ToForwardSlashes(PathToUtf8(folder / "assets" / "beat.wav")));
+    EXPECT_EQ(copy.at("audio")[1].at("path"), "./assets/gone.wav");
+    EXPECT_EQ(copy.at("scenes")[0].at("precompiled"), "assets/shaders/scene_0.cso");
+    EXPECT_EQ(copy.at("scenes")[0].at("bindings")[1].at("path"), "../elsewhere/./missing.png");
+}
+
+// [SECTION] Mends: what a killed save left behind ----------------------------------------
+
+// Temporary files of the project file and the user file whose process is gone
+// are removed by the project's next open and by its next save; another
+// file's, a running process's and another folder's stay.
+TEST_F(ProjectActions, LeftOverSaveFilesGoAtTheProjectsNextOpenOrSave) {
+    const std::string ended = std::to_string(process_testing::EndedProcessId());
+    const std::string running = std::to_string(::getpid());
+    for (const bool open : {true, false}) {
+        const fs::path folder = folders.Path(open ? "opened" : "saved");
+        ide->content.scenes = {Scene("A", "a code")};
+        SaveAt(*ide, folder / "project.json");
+        const Files before = Snapshot(folder);
+        const std::vector<std::string> leftOvers = {".project.json." + ended + ".0.tmp",
+                                                    ".project.quorvalin.user.json." + ended + ".3.tmp"};
+        const std::vector<std::string> others = {".project.json." + running + ".1.tmp", ".notes.txt." + ended + ".0.tmp",
+                                                 "shaders/scenes/.A.hlsl." + ended + ".0.tmp"};
+        for (const std::string& name : leftOvers) {
+            WriteFile(folder / name, "{ \"half");
+        }
+        for (const std::string& name : others) {
+            WriteFile(folder / name, "not ours to remove");
+        }
+        if (open) {
+            Open(*ide, folder / "project.json");
+        } else {
+            ide->SaveCurrentProject();
+        }
+        Files expected = before;
+        for (const std::string& name : others) {
+            expected[name] = "not ours to remove";
+        }
+        EXPECT_EQ(Snapshot(folder), expected) << (open ? "open" : "save");
+    }
 }
 
 // [SECTION] Mends: a save stays inside its project folder ----------------------------------------

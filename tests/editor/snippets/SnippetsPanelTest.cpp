@@ -43,9 +43,24 @@ protected:
         g_failingNames.clear();
     }
     fs::path Snippets(const std::string& name = "") const { return folders.Path("workspace") / "snippets" / name; }
-    // The IDE object, loading whatever the test put into the workspace.
+    // The IDE object, loading whatever the test put into the workspace and
+    // nothing else: the library the IDE ships (seeded from beside the test
+    // program) is taken out again.
     void Start() {
+        std::set<fs::path> own;
+        if (fs::is_directory(Snippets())) {
+            for (const auto& entry : fs::directory_iterator(Snippets())) {
+                own.insert(entry.path());
+            }
+        }
         ide = std::make_unique<QuorvalinIDE>();
+        for (const auto& entry : fs::directory_iterator(Snippets())) {
+            if (own.count(entry.path()) == 0) {
+                fs::remove(entry.path());
+            }
+        }
+        ide->identity.applicationRoot = folders.Path("application").string();
+        ide->LoadSnippets();
         ide->view.mode = EditorMode::Scene;
         ide->content.scenes.clear();
         ide->content.scenes.emplace_back("Scene 0", "");

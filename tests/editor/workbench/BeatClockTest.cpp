@@ -28,7 +28,6 @@ TEST(BeatClock, IndicesAndChangeFlagsFollowTheTime) {
     EXPECT_EQ(clock.bar, 1);
     EXPECT_TRUE(clock.beatChanged);
     EXPECT_TRUE(clock.barChanged);
-    EXPECT_EQ(clock.lastBeat, 0);
     EXPECT_FLOAT_EQ(clock.previousTime, 0.3f);
 
     clock.Update(4.7f);
@@ -67,6 +66,11 @@ TEST(BeatClock, ConsecutiveUpdatesAt120Bpm) {
             EXPECT_EQ(clock.halfBeatChanged, s.halfChanged) << c.name;
             EXPECT_EQ(clock.quarterBeatChanged, s.quarterChanged) << c.name;
             EXPECT_EQ(clock.barChanged, s.barChanged) << c.name;
+            // The last indices are this update's, for the next one to compare with.
+            EXPECT_EQ(clock.lastBeat, s.beat) << c.name;
+            EXPECT_EQ(clock.lastHalfBeat, s.half) << c.name;
+            EXPECT_EQ(clock.lastQuarterBeat, s.quarter) << c.name;
+            EXPECT_EQ(clock.lastBar, s.bar) << c.name;
         }
     }
     BeatClock clock;

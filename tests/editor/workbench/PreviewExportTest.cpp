@@ -1,9 +1,10 @@
 // The preview video export on a running IDE (headless window, runtime and
 // audio): one capture and one frame file per interface frame under a frozen
-// transport, every failure ending in its status with the transport put back
-// and no frames folder left, the encoder found on PATH and handed its
-// arguments unchanged, a real encode where ffmpeg is installed, and playback
-// resuming where the export found it.
+// transport, every failure ending in its status with the transport put back,
+// the frames folder removed unless the encode failed (then it stays, named in
+// the status), the encoder found on PATH and handed its arguments unchanged, a
+// real encode where ffmpeg is installed, and playback resuming where the
+// export found it.
 #include "RunningIde.h"
 
 #include "StandinControl.h"
@@ -15,6 +16,7 @@
 
 #include <bit>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -36,9 +38,10 @@ class PreviewExport : public RunningIde {
 protected:
     // A fake ffmpeg first on PATH (before the system folders): it writes its
     // arguments one per line to "record", the names of the frame files it was
-    // pointed at to "frames", keeps the first frame as "first.ppm" and exits
+    // pointed at to "frames", keeps the first frame as "first.ppm", writes the
+    // output file when `writesOutput` (exiting with 1 when it cannot) and exits
     // with `code`.
-    void FakeFfmpeg(int code) {
+    void FakeFfmpeg(int code, bool writesOutput = false) {
         const fs::path file = folders.Path("bin") / "ffmpeg";
         WriteFile(file, "#!/bin/sh\n"
                         "here=$(dirname \"$0\")\n"
@@ -46,7 +49,8 @@ protected:
                         "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$here/record\"; done\n"
                         "frames=$(dirname \"$5\")\n"
                         "ls \"$frames\" > \"$here/frames\"\n"
-                        "cp \"$frames/frame_00000.ppm\" \"$here/first.ppm\"\n"
+                        "cp \"$frames/frame_00000.ppm\" \"$here/first.ppm\"\n" +
+                        std::string(writesOutput ? "printf video > \"${10}\" || exit 1\n" : "") +
                         "exit " + std::to_string(code) + "\n");
         fs::permissions(file, fs::perms::owner_all);
         UsePath(folders.Path("bin").string() + ":/usr/bin:/bin");
@@ -135,12 +139,12 @@ TEST_F(PreviewExport, TheEncoderGetsTheNamesUnchangedAndItsExitCodeIsReported) {
         std::string status;
     };
     for (const Case& c : {Case{0, "Preview export complete: " + output},
-                          Case{3, "Preview export failed: ffmpeg exited with code 3."}}) {
+                          Case{3, "Preview export failed: ffmpeg exited with code 3. The frames are kept in '"}}) {
         FakeFfmpeg(c.exitCode);
         ide().videoExport.fullTimeline = false;
         ide().videoExport.seconds = 0.1f;
         EXPECT_EQ(Export(output, 64, 36, 24), 4);
-        EXPECT_EQ(exported().status, c.status);
+        EXPECT_TRUE(exported().status.starts_with(c.status)) << exported().status;
         const std::vector<std::string> arguments = Lines(ReadFile(folders.Path("bin") / "record"));
         ASSERT_EQ(arguments.size(), 10u);
         EXPECT_EQ(std::vector<std::string>(arguments.begin(), arguments.begin() + 4),
@@ -149,7 +153,7 @@ TEST_F(PreviewExport, TheEncoderGetsTheNamesUnchangedAndItsExitCodeIsReported) {
             << arguments[4];
         EXPECT_EQ(std::vector<std::string>(arguments.begin() + 5, arguments.end()),
                   (std::vector<std::string>{"-c:v", "libx264", "-pix_fmt", "yuv420p", output}));
-        EXPECT_TRUE(FramesFolders().empty());
+        EXPECT_EQ(FramesFolders().size(), c.exitCode == 0 ? 0u : 1u);
     }
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
@@ -163,10 +167,61 @@ TEST_F(PreviewExport, AnFfmpegOnlyInTheCurrentFolderIsNeverRun) {
     ide().videoExport.fullTimeline = false;
     ide().videoExport.seconds = 0.1f;
     EXPECT_EQ(Export((folders.Path("out") / "clip.mp4").string(), 64, 36, 30), 4);
-    EXPECT_EQ(exported().status,
-              "Preview export failed: Could not launch ffmpeg. Ensure ffmpeg is installed and available on PATH.");
+    EXPECT_TRUE(exported().status.starts_with(
+        "Preview export failed: Could not launch ffmpeg. Ensure ffmpeg is installed and available on PATH."))
+        << exported().status;
     EXPECT_FALSE(fs::exists(here / "ran"));
-    EXPECT_TRUE(FramesFolders().empty());
+}
+
+// When the encoder is missing, fails or cannot write the output, the frames
+// are the export's only result: their folder stays, with every frame, and the
+// status names it. A later export neither reuses nor removes it.
+TEST_F(PreviewExport, AFailedEncodeKeepsTheFramesAndNamesTheirFolder) {
+    WriteFile(folders.Path("a file"), "not a folder");
+    const std::string output = (folders.Path("out") / "clip.mp4").string();
+    struct Case {
+        const char* name;
+        int exitCode;  // of the fake encoder; -1: none on PATH
+        std::string output;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"not on PATH", -1, output,
+         "Could not launch ffmpeg. Ensure ffmpeg is installed and available on PATH."},
+        {"exits with 2", 2, output, "ffmpeg exited with code 2."},
+        {"cannot write the output", 0, (folders.Path("a file") / "clip.mp4").string(), "ffmpeg exited with code 1."},
+    };
+    fs::create_directories(folders.Path("out"));
+    std::set<fs::path> kept;
+    for (const Case& c : cases) {
+        if (c.exitCode < 0) {
+            UsePath(folders.Path("empty").string());
+        } else {
+            FakeFfmpeg(c.exitCode, true);
+        }
+        ide().videoExport.fullTimeline = false;
+        ide().videoExport.seconds = 0.1f;
+        EXPECT_EQ(Export(c.output, 64, 36, 30), 4) << c.name;
+        const std::smatch found = [&] {
+            std::smatch match;
+            std::regex_match(exported().status, match, std::regex("Preview export failed: (.*) The frames are kept in '(.*)'\\."));
+            return match;
+        }();
+        ASSERT_EQ(found.size(), 3u) << c.name << ": " << exported().status;
+        EXPECT_EQ(found[1].str(), c.message) << c.name;
+        const fs::path folder = found[2].str();
+        for (const char* frame : {"frame_00000.ppm", "frame_00001.ppm", "frame_00002.ppm"}) {
+            EXPECT_EQ(ReadFile(folder / frame).substr(0, 13), "P6\n64 36\n255\n") << c.name << " " << frame;
+        }
+        EXPECT_TRUE(kept.insert(folder).second) << c.name;
+        EXPECT_FALSE(ide().transport.manualClock) << c.name;
+    }
+    FakeFfmpeg(0, true);
+    Export(output, 64, 36, 30);
+    EXPECT_EQ(exported().status, "Preview export complete: " + output);
+    EXPECT_EQ(ReadFile(output), "video");
+    const std::vector<fs::path> left = FramesFolders();
+    EXPECT_EQ(std::set<fs::path>(left.begin(), left.end()), kept);
 }
 
 TEST_F(PreviewExport, FailuresEndInTheirStatusWithTheTransportBackAndNoFolderLeft) {
@@ -333,9 +388,7 @@ TEST_F(PreviewExport, PlaybackResumesWhereTheExportFoundIt) {
 
     const std::size_t lines = ide().console.lines.size();
     ide().UpdatePlayback(1000.0, 1.0f / 60.0f);
-    if (ide().transport.time == 4.0) {
-        GTEST_SKIP() << "track playback does not advance the transport yet";
-    }
+    // Playback goes on from the restored time, one frame later, without console lines.
     EXPECT_NEAR(ide().transport.time, 4.0 + 1.0 / 60.0, 1e-6);
     EXPECT_EQ(ide().console.lines.size(), lines);
 }
