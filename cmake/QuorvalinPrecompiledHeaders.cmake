@@ -6,9 +6,12 @@
 #   precompiled/CommonHeaders.h  the libraries: standard library, Direct3D 12
 #   precompiled/IdeHeaders.h     the IDE library: the IDE object, Dear ImGui
 #
-# The tests have their own (tests/CMakeLists.txt). Configuring with
-# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without any, which shows a file
-# that does not include what it uses.
+# The tests have their own (tests/CMakeLists.txt). The Windows cross build
+# has none: MinGW's GCC 12 reports false out-of-bounds copies inside the
+# standard library's inlined string code when that comes from a precompiled
+# header, and <windows.h> would bring its macros (near, far) into every
+# file. Configuring with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without
+# any, which shows a file that does not include what it uses.
 
 set(QUORVALIN_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/precompiled)
 
@@ -30,6 +33,9 @@ endfunction()
 
 # The libraries, after every area has added its targets.
 function(quorvalin_precompile_libraries)
+    if(QUORVALIN_WINDOWS)
+        return()
+    endif()
     quorvalin_precompile_headers(quorvalin_core ${QUORVALIN_PCH_DIR}/CommonHeaders.h)
     quorvalin_reuse_precompiled_headers(quorvalin_core
         quorvalin_d3d12_headless quorvalin_graphics quorvalin_shader quorvalin_audio
