@@ -1,8 +1,6 @@
 // ThemeColors.cpp: the built-in themes and the JSON form of a theme.
 #include "editor/shell/ThemeColors.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <utility>
 

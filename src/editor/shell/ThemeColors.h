@@ -6,7 +6,7 @@
 
 #include "platform/D3D12Api.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdint>
