@@ -2,4 +2,16 @@
 // the IDE, followed by the demo's or project's name.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 inline constexpr const char* kWindowTitlePrefix = "Moxelrig's Quorvalin - Shaders on the Beat - ";
+
+// The prefix followed by <name>. Built in steps: GCC 12 with a precompiled
+// standard library warns falsely of an out-of-bounds copy in an inlined
+// "prefix + name".
+inline std::string WindowTitle(std::string_view name) {
+    std::string title = kWindowTitlePrefix;
+    title.append(name);
+    return title;
+}

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kCMakeDownloadPage[] = "https://cmake.org/download/";
+constexpr char kCMakeGuidance[] = "Install CMake from https://cmake.org/download/ and add it to PATH.";
 
 void AppendList(std::string& message, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
@@ -105,8 +105,7 @@ BuildPrerequisites CheckBuildPrerequisites(const std::string& appRoot, BuildMode
     result.hasCMake = lookups.cmake(root);
     if (!result.hasCMake) {
         required.push_back("CMake");
-        guidance.push_back(std::string("Install CMake from ") + kCMakeDownloadPage +
-                           " and add it to PATH.");
+        guidance.push_back(kCMakeGuidance);
     }
     result.hasDxc = lookups.dxc(root);
     if (!result.hasDxc) {

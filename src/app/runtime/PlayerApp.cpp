@@ -47,7 +47,7 @@ static_assert(GpuDevice::kDeviceCreationFailed == kDeviceErrors.size() - 1);
 
 // [SECTION] State ------------------------------------------------------------------
 
-PlayerAppState::PlayerAppState() : title(PlayerTitlePrefix() + "demo") {}
+PlayerAppState::PlayerAppState() : title(WindowTitle("demo")) {}
 PlayerAppState::~PlayerAppState() = default;
 PlayerAppState& PlayerAppState::operator=(PlayerAppState&&) noexcept = default;
 
@@ -352,7 +352,7 @@ std::optional<int> StartUp(PlayerAppState& app) {
     platform::PrimaryScreenSize(screenWidth, screenHeight);
     platform::WindowCreation creation;
     creation.className = kWindowClass;
-    creation.title = PlayerTitlePrefix() + "demo";
+    creation.title = WindowTitle("demo");
     const bool fullscreenStart = app.fullscreen && !app.screensaver;
     if (app.screensaver || app.fullscreen) {
         creation.frame = platform::WindowFrame::Popup;
@@ -454,7 +454,7 @@ int RunPlayerApp(const RuntimeOptions& options) {
         const std::string projectPath = ChoosePlayerProjectPath(executable);
         if (!app.screensaver) {
             const std::string stem = PathToUtf8(PathFromUtf8(projectPath).stem());
-            app.title = PlayerTitlePrefix() + (stem.empty() ? "demo" : stem);
+            app.title = WindowTitle(stem.empty() ? "demo" : stem);
             UpdateTitle(app.window);
         }
         std::cout << "Loading project: " << projectPath << std::endl;

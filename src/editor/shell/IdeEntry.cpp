@@ -82,7 +82,7 @@ int RunIde() {
         area = {0, 0, 1920, 1080};
     }
     const HWND window = platform::CreatePopupProgramWindow(
-        kWindowClassName, std::string(kWindowTitlePrefix) + "untitled", area);
+        kWindowClassName, WindowTitle("untitled"), area);
     if (window == HWND{}) {
         Say("Failed to create window\n");
         platform::ShowMessageBox("Error", "Failed to create window", platform::MessageBoxIcon::Error);

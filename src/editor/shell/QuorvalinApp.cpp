@@ -40,7 +40,7 @@ bool Fail(const char* text) {
 }
 
 std::string StartTitle() {
-    return std::string(kWindowTitlePrefix) + "untitled";
+    return WindowTitle("untitled");
 }
 
 }  // namespace
@@ -195,7 +195,7 @@ void QuorvalinApp::UpdateWindowTitle() {
         return;
     }
     const std::string project = ide->GetProjectDisplayName();
-    const std::string title = std::string(kWindowTitlePrefix) + project;
+    const std::string title = WindowTitle(project);
     const std::wstring wide = WideFromUtf8(title);
     if (wide.empty() || wide == cachedTitle) {
         return;

@@ -6,6 +6,7 @@
 #include "editor/shell/IdeTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <thread>

@@ -6,6 +6,8 @@
 
 #include "platform/Dialogs.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <thread>
 

@@ -7,6 +7,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using namespace build_window_testing;
