@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kScenes = 200;
+constexpr int kProjectScenes = 200;
 constexpr int kPassesPerScene = 4;
 constexpr int kRows = 1024;
 
@@ -35,13 +35,13 @@ public:
         fs::create_directories(folder_ / "shaders" / "scenes");
         fs::create_directories(folder_ / "shaders" / "postfx");
         Project project;
-        for (int s = 0; s < kScenes; ++s) {
+        for (int s = 0; s < kProjectScenes; ++s) {
             Scene scene("Scene " + std::to_string(s), "");
             scene.codePath = "shaders/scenes/scene_" + std::to_string(s) + ".hlsl";
             Write(scene.codePath, ShaderText(s));
             ChannelBinding binding;
             binding.enabled = true;
-            binding.sourceIndex = (s + 1) % kScenes;
+            binding.sourceIndex = (s + 1) % kProjectScenes;
             scene.bindings.push_back(binding);
             for (int p = 0; p < kPassesPerScene; ++p) {
                 PostFxPass pass("Pass " + std::to_string(p), "");
@@ -54,7 +54,7 @@ public:
         for (int r = 0; r < kRows; ++r) {
             TrackEntry entry;
             entry.id = r;
-            entry.scene = r % kScenes;
+            entry.scene = r % kProjectScenes;
             entry.transStem = r % 4 == 0 ? "crossfade" : "";
             entry.dur = 0.5f;
             project.track.rows.push_back(entry);

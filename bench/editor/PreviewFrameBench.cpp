@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kScenes = 8;
+constexpr int kPreviewScenes = 8;
 constexpr int kPostPasses = 4;
 constexpr int kComputeEffects = 2;
 
@@ -111,12 +111,12 @@ void BM_IdePreviewFrame(benchmark::State& state) {
     ide.view.mode = EditorMode::Scene;
     ide.transport.bpm = 120.0f;
     ide.content.scenes.clear();  // a new IDE object starts with its default scene
-    for (int i = 0; i < kScenes; ++i) {
+    for (int i = 0; i < kPreviewScenes; ++i) {
         Scene scene;
         scene.code = kScene;
         ChannelBinding next;
         next.enabled = true;
-        next.sourceIndex = (i + 1) % kScenes;
+        next.sourceIndex = (i + 1) % kPreviewScenes;
         scene.bindings.push_back(next);
         for (int p = 0; p < kPostPasses; ++p) {
             PostFxPass pass;
@@ -136,7 +136,7 @@ void BM_IdePreviewFrame(benchmark::State& state) {
     ide.content.selectedScene = 0;
     ide.ResizePreviewTarget(320, 180);
     MeasurePreviewFrames(state, ide, preview.context);
-    state.counters["draws_per_frame"] = kScenes + kPostPasses;
+    state.counters["draws_per_frame"] = kPreviewScenes + kPostPasses;
     state.counters["dispatches_per_frame"] = kComputeEffects;
     ide.gpu = {};
 }

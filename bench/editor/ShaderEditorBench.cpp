@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string GeneratedHlsl(int lines) {
+std::string MixedIndentHlsl(int lines) {
     static const char* const kBody[] = {
         "float4 main(float2 fragCoord, float2 iResolution, float iTime) {",
         "float2 uv = fragCoord / iResolution; // { not a brace",
@@ -39,7 +39,7 @@ std::string GeneratedHlsl(int lines) {
 }
 
 void BM_AutoIndentHlsl(benchmark::State& state) {
-    const std::string text = GeneratedHlsl(static_cast<int>(state.range(0)));
+    const std::string text = MixedIndentHlsl(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(AutoIndentHlsl(text, 4));
     }
@@ -49,7 +49,7 @@ void BM_AutoIndentHlsl(benchmark::State& state) {
 BENCHMARK(BM_AutoIndentHlsl)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_FindNextMatch(benchmark::State& state) {
-    std::string text = GeneratedHlsl(static_cast<int>(state.range(0)));
+    std::string text = MixedIndentHlsl(static_cast<int>(state.range(0)));
     text += "uniqueNeedle\n";
     for (auto _ : state) {
         benchmark::DoNotOptimize(FindNextMatch(text, "uniqueNeedle", 0));
@@ -59,7 +59,7 @@ void BM_FindNextMatch(benchmark::State& state) {
 BENCHMARK(BM_FindNextMatch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 void BM_ReplaceAllMatches(benchmark::State& state) {
-    const std::string text = GeneratedHlsl(static_cast<int>(state.range(0)));
+    const std::string text = MixedIndentHlsl(static_cast<int>(state.range(0)));
     int count = 0;
     for (auto _ : state) {
         std::string copy = text;
@@ -76,7 +76,7 @@ class PresetFolders {
 public:
     PresetFolders() : root_(std::filesystem::temp_directory_path() / "quorvalin-bench-presets") {
         std::filesystem::remove_all(root_);
-        const std::string body = GeneratedHlsl(40);
+        const std::string body = MixedIndentHlsl(40);
         for (const char* category : {"scenes", "postfx", "compute", "transitions"}) {
             const auto folder = root_ / "workspace" / "presets" / category;
             std::filesystem::create_directories(folder);

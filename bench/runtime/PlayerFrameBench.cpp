@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kScenes = 8;
+constexpr int kPlayerScenes = 8;
 constexpr int kPostPasses = 4;
 constexpr int kComputeEffects = 2;
 constexpr std::uint32_t kWidth = 320;
@@ -43,13 +43,13 @@ std::string WriteProject(const fs::path& folder) {
     WriteBlob(folder / "assets/shaders/vertex.cso", standin::ShaderStage::Vertex, 1);
     Project project;
     std::uint32_t tag = 100;
-    for (int i = 0; i < kScenes; ++i) {
+    for (int i = 0; i < kPlayerScenes; ++i) {
         Scene scene("scene " + std::to_string(i), "");
         scene.precompiled = "assets/shaders/scene_" + std::to_string(i) + ".cso";
         WriteBlob(folder / scene.precompiled, standin::ShaderStage::Pixel, tag++);
         ChannelBinding next;
         next.enabled = true;
-        next.sourceIndex = (i + 1) % kScenes;
+        next.sourceIndex = (i + 1) % kPlayerScenes;
         scene.bindings.push_back(next);
         for (int p = 0; p < kPostPasses; ++p) {
             PostFxPass pass("post", "");
@@ -70,7 +70,7 @@ std::string WriteProject(const fs::path& folder) {
         cut.scene = i;
         project.track.rows.push_back(cut);
     }
-    project.track.len = kScenes;
+    project.track.len = kPlayerScenes;
     project.track.bpm = 120.0f;
     const std::string path = (folder / "project.json").string();
     std::string error;
@@ -124,7 +124,7 @@ void BM_PlayerFrame(benchmark::State& state) {
             context.WaitForIdle();
             state.ResumeTiming();
         }
-        state.counters["draws_per_frame"] = kScenes + kPostPasses;
+        state.counters["draws_per_frame"] = kPlayerScenes + kPostPasses;
         state.counters["dispatches_per_frame"] = kComputeEffects;
     }
     chain.Shutdown();

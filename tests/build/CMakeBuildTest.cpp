@@ -41,7 +41,7 @@ private:
     std::deque<bool> results_;
 };
 
-struct Fixture {
+struct CMakeFixture {
     TempFolder temp;
     CMakeBuildInputs inputs;
     BuildConfigCacheInputs cache;
@@ -52,7 +52,7 @@ struct Fixture {
     std::string folder;  // build folder as text
     std::string cachePath;
 
-    explicit Fixture(bool crinkledMicro) {
+    explicit CMakeFixture(bool crinkledMicro) {
         inputs.cmakeProgram = "C:\\Program Files\\CMake\\bin\\cmake.exe";
         inputs.sourceTree = "C:\\kit";
         inputs.buildFolder = temp.path() / "b";
@@ -91,7 +91,7 @@ struct Fixture {
 };
 
 TEST(CMakeBuild, FullPlayerUsesTheVisualStudioGeneratorAndFailsAtOnceOnConfigure) {
-    Fixture f(false);
+    CMakeFixture f(false);
     FakeRunner runner(ScriptDialect::WindowsBatch, {false});
     EXPECT_FALSE(f.Run(runner));
     const std::string configure = f.Configure(" -G \"Visual Studio 17 2022\" -A x64");
@@ -103,7 +103,7 @@ TEST(CMakeBuild, FullPlayerUsesTheVisualStudioGeneratorAndFailsAtOnceOnConfigure
 }
 
 TEST(CMakeBuild, FailedReleaseBuildFallsBackToDebugWithTheFoundCMake) {
-    Fixture f(false);
+    CMakeFixture f(false);
     FakeRunner runner(ScriptDialect::WindowsBatch, {true, false, true});
     EXPECT_TRUE(f.Run(runner));
     EXPECT_TRUE(f.outcome.builtDebug);
@@ -115,7 +115,7 @@ TEST(CMakeBuild, FailedReleaseBuildFallsBackToDebugWithTheFoundCMake) {
     EXPECT_EQ(std::vector<std::string>(tail.begin() + 1, tail.end()), expected);
     EXPECT_EQ(runner.runs.back(), f.Build("Debug"));
 
-    Fixture g(false);
+    CMakeFixture g(false);
     FakeRunner fails(ScriptDialect::WindowsBatch, {true, false, false});
     EXPECT_FALSE(g.Run(fails));
     EXPECT_EQ(g.log.back(), "Build Failed.");
@@ -123,7 +123,7 @@ TEST(CMakeBuild, FailedReleaseBuildFallsBackToDebugWithTheFoundCMake) {
 }
 
 TEST(CMakeBuild, CrinkledFullPlayerIsNotRetried) {
-    Fixture f(false);
+    CMakeFixture f(false);
     f.inputs.mode = BuildMode::ReleaseCrinkled;
     FakeRunner runner(ScriptDialect::WindowsBatch, {true, false});
     EXPECT_FALSE(f.Run(runner));
@@ -132,7 +132,7 @@ TEST(CMakeBuild, CrinkledFullPlayerIsNotRetried) {
 }
 
 TEST(CMakeBuild, VcvarsallOnlyWithV142PinsTheToolset) {
-    Fixture f(true);
+    CMakeFixture f(true);
     f.lookups.findVcvars32 = [] { return std::string(); };
     f.lookups.findVcvarsall = [] { return std::string("C:\\VS\\vcvarsall.bat"); };
     f.lookups.hasMsvcToolset = [](const std::string&, const std::string& prefix) { return prefix == "14.29"; };
@@ -149,7 +149,7 @@ TEST(CMakeBuild, VcvarsallOnlyWithV142PinsTheToolset) {
 }
 
 TEST(CMakeBuild, PinnedConfigureRecoversThroughVcvarsall) {
-    Fixture f(true);
+    CMakeFixture f(true);
     f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
     f.lookups.findVcvarsall = [] { return std::string("C:\\VS\\vcvarsall.bat"); };
     f.lookups.hasMsvcToolset = [](const std::string&, const std::string&) { return true; };
@@ -180,7 +180,7 @@ TEST(CMakeBuild, PinnedConfigureRecoversThroughVcvarsall) {
 }
 
 TEST(CMakeBuild, MissingVcvarsFailsBeforeConfigure) {
-    Fixture f(true);
+    CMakeFixture f(true);
     FakeRunner runner(ScriptDialect::WindowsBatch, {});
     EXPECT_FALSE(f.Run(runner));
     EXPECT_EQ(f.log, std::vector<std::string>{
@@ -189,7 +189,7 @@ TEST(CMakeBuild, MissingVcvarsFailsBeforeConfigure) {
 }
 
 TEST(CMakeBuild, CrinklerFallbacksEndWithTheStandardLinker) {
-    Fixture f(true);
+    CMakeFixture f(true);
     f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
     // The Crinkler in use already is the bundled copy: that fallback is passed over.
     f.lookups.findBundledCrinklerFallback = [](const std::filesystem::path&, const std::filesystem::path&, bool) {
@@ -224,7 +224,7 @@ TEST(CMakeBuild, CrinklerFallbacksEndWithTheStandardLinker) {
 }
 
 TEST(CMakeBuild, BundledCrinklerIsTriedAndRewritesTheCache) {
-    Fixture f(true);
+    CMakeFixture f(true);
     f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
     f.lookups.findBundledCrinklerFallback = [](const std::filesystem::path& source, const std::filesystem::path&,
                                                bool x86) {
@@ -247,7 +247,7 @@ TEST(CMakeBuild, BundledCrinklerIsTriedAndRewritesTheCache) {
 }
 
 TEST(CMakeBuild, ShellDialectNamesItsGeneratorAndQuotesInSingleQuotes) {
-    Fixture f(false);
+    CMakeFixture f(false);
     f.inputs.cmakeProgram = "/usr/bin/cmake";
     f.inputs.sourceTree = "/src/it's";
     FakeRunner runner(ScriptDialect::PosixShell, {true, true});
@@ -258,7 +258,7 @@ TEST(CMakeBuild, ShellDialectNamesItsGeneratorAndQuotesInSingleQuotes) {
     EXPECT_EQ(runner.runs[1],
               "'/usr/bin/cmake' --build '" + f.folder + "' --clean-first --target QuorvalinPlayer --config Release");
 
-    Fixture g(false);
+    CMakeFixture g(false);
     g.inputs.hostNinjaFound = true;
     FakeRunner ninja(ScriptDialect::PosixShell, {false});
     EXPECT_FALSE(g.Run(ninja));
@@ -275,7 +275,7 @@ std::vector<std::string> Tail(const std::vector<std::string>& log, std::size_t n
 }
 
 TEST(CMakeBuild, PinnedBuildRetriesWithTheDefaultToolset) {
-    Fixture f(true);
+    CMakeFixture f(true);
     f.lookups.findVcvarsall = [] { return std::string("C:\\VS\\vcvarsall.bat"); };
     f.lookups.hasMsvcToolset = [](const std::string&, const std::string&) { return true; };
     FakeRunner runner(ScriptDialect::WindowsBatch, {true, false, true});
@@ -290,7 +290,7 @@ TEST(CMakeBuild, PinnedBuildRetriesWithTheDefaultToolset) {
 }
 
 TEST(CMakeBuild, PinWithoutVcvarsallWarnsAndConfigureGivesUp) {
-    Fixture f(true);
+    CMakeFixture f(true);
     f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
     f.lookups.hasMsvcToolset = [](const std::string&, const std::string&) { return true; };
     FakeRunner runner(ScriptDialect::WindowsBatch, {false, false});
@@ -312,7 +312,7 @@ TEST(CMakeBuild, PinWithoutVcvarsallWarnsAndConfigureGivesUp) {
 }
 
 TEST(CMakeBuild, UnpinnedConfigureFallsBackToVcvarsall) {
-    Fixture f(true);
+    CMakeFixture f(true);
     f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
     f.lookups.findVcvarsall = [] { return std::string("C:\\VS\\vcvarsall.bat"); };
     FakeRunner runner(ScriptDialect::WindowsBatch, {false, true, true});
@@ -333,7 +333,7 @@ TEST(CMakeBuild, UnpinnedConfigureFallsBackToVcvarsall) {
 }
 
 TEST(CMakeBuild, UnrecoveredCrinkledBuildEndsWithoutDebugAndTheStandardLinker) {
-    Fixture f(true);
+    CMakeFixture f(true);
     f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
     // configure, build, conservative configure fails, linker configure, linker build fails
     FakeRunner runner(ScriptDialect::WindowsBatch, {true, false, false, true, false});
@@ -352,7 +352,7 @@ TEST(CMakeBuild, UnrecoveredCrinkledBuildEndsWithoutDebugAndTheStandardLinker) {
 
 TEST(CMakeBuild, CacheRewriteFailuresEndTheBuild) {
     for (bool bundled : {true, false}) {
-        Fixture f(true);
+        CMakeFixture f(true);
         f.lookups.findVcvars32 = [] { return std::string("C:\\VS\\vcvars32.bat"); };
         if (bundled) {
             f.lookups.findBundledCrinklerFallback = [](const std::filesystem::path&, const std::filesystem::path&,

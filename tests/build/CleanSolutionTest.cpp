@@ -20,12 +20,12 @@ std::string Scene(int n) {
            ", 0, 0, 1); }\n";
 }
 
-struct Fixture {
+struct ExportFixture {
     TempFolder temp;
     BuildOptions options;
     std::filesystem::path stage;
 
-    Fixture() {
+    ExportFixture() {
         const auto app = temp / "app";
         for (const char* file : {"include/core/x.h", "src/app/runtime/r.cpp", "src/audio/a.cpp", "src/core/c.cpp",
                                  "src/graphics/g.cpp", "src/shader/s.cpp", "third_party/README.txt",
@@ -75,7 +75,7 @@ TEST(CleanSolution, FolderNameFollowsRootOutputAndAppRoot) {
 }
 
 TEST(CleanSolution, ExportWritesTreeShadersAndLinkedProject) {
-    Fixture f;
+    ExportFixture f;
     std::filesystem::path folder;
     std::string error;
     ASSERT_TRUE(f.Export(false, false, false, true, folder, error)) << error;
@@ -125,7 +125,7 @@ TEST(CleanSolution, ReadmeBytesPerBuildKind) {
                      " -DQUORVALIN_STATIC_RUNTIME=ON -DQUORVALIN_RUNTIME_IMGUI=OFF\n\nThen build:\n"
                      "  cmake --build build --clean-first --target QuorvalinPlayer --config Release\n");
 
-    Fixture f;
+    ExportFixture f;
     std::filesystem::path folder;
     std::string error;
     ASSERT_TRUE(f.Export(false, true, true, false, folder, error)) << error;
@@ -133,7 +133,7 @@ TEST(CleanSolution, ReadmeBytesPerBuildKind) {
 }
 
 TEST(CleanSolution, SecondExportDropsADeletedScenesFile) {
-    Fixture f;
+    ExportFixture f;
     std::filesystem::path folder;
     std::string error;
     ASSERT_TRUE(f.Export(false, false, false, true, folder, error)) << error;
@@ -149,7 +149,7 @@ TEST(CleanSolution, SecondExportDropsADeletedScenesFile) {
 
 TEST(CleanSolution, FailuresGiveOneMessage) {
     {
-        Fixture f;
+        ExportFixture f;
         std::filesystem::remove(f.temp / "app/dev_kit/templates/Standalone_CMakeLists.txt");
         std::filesystem::path folder;
         std::string error;
@@ -160,7 +160,7 @@ TEST(CleanSolution, FailuresGiveOneMessage) {
         EXPECT_EQ(error, "Missing CMake template for clean solution export.");
     }
     {
-        Fixture f;
+        ExportFixture f;
         std::filesystem::remove_all(f.temp / "app/dev_kit/src/audio");
         std::filesystem::path folder;
         std::string error;
@@ -169,7 +169,7 @@ TEST(CleanSolution, FailuresGiveOneMessage) {
         EXPECT_EQ(folder, f.temp / "root/Intro_solution");  // named even on failure
     }
     {
-        Fixture f;
+        ExportFixture f;
         WriteFile(f.temp / "user/project.json", "{ not json");
         std::filesystem::remove(f.stage / "project.json");
         std::filesystem::path folder;
@@ -184,7 +184,7 @@ TEST(CleanSolution, FailuresGiveOneMessage) {
 namespace {
 
 TEST(CleanSolution, NeverDeletesTheProjectBeingBuilt) {
-    Fixture f;
+    ExportFixture f;
     // The user kept working in an earlier export and builds from there.
     const auto folder = f.temp / "root/Intro_solution";
     testing_support::WriteFile(folder / "assets/shaders/hlsl/scene_0.hlsl", "edited by hand");

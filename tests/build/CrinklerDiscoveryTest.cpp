@@ -15,10 +15,6 @@ using testing_support::TempFolder;
 
 namespace {
 
-std::string Text(const fs::path& path) {
-    return PathToUtf8(path);
-}
-
 TEST(CrinklerDiscovery, TwelveCandidatesPerBaseInOrder) {
     std::vector<fs::path> candidates;
     CollectBundledCrinklerCandidates({}, candidates);
@@ -51,24 +47,24 @@ TEST(CrinklerDiscovery, TreeCopyBeatsEnvironmentAndWin32BeatsWin64) {
     Touch(app / "third_party/crinkler.exe");
     Touch(temp / "elsewhere/crinkler.exe");
     FakeMachine machine;
-    machine.environment[kCrinklerPathVariable] = Text(temp / "elsewhere/crinkler.exe");
+    machine.environment[kCrinklerPathVariable] = PathToUtf8(temp / "elsewhere/crinkler.exe");
 
     std::string out;
     ASSERT_TRUE(FindCrinkler(app, out, machine.Host()));
-    EXPECT_EQ(out, Text(app / "third_party/crinkler.exe"));
+    EXPECT_EQ(out, PathToUtf8(app / "third_party/crinkler.exe"));
 
     Touch(app / "third_party/crinkler/Win64/crinkler.exe");
     ASSERT_TRUE(FindCrinkler(app, out, machine.Host()));
-    EXPECT_EQ(out, Text(app / "third_party/crinkler/Win64/crinkler.exe"));
+    EXPECT_EQ(out, PathToUtf8(app / "third_party/crinkler/Win64/crinkler.exe"));
 
     Touch(app / "dev_kit/third_party/crinkler/Win32/crinkler.exe");
     ASSERT_TRUE(FindCrinkler(app, out, machine.Host()));
-    EXPECT_EQ(out, Text(app / "dev_kit/third_party/crinkler/Win32/crinkler.exe"));
+    EXPECT_EQ(out, PathToUtf8(app / "dev_kit/third_party/crinkler/Win32/crinkler.exe"));
 
     // A relative application root is stored made absolute.
     testing_support::ScopedCurrentFolder here(temp.path());
     ASSERT_TRUE(FindCrinkler("app/.", out, machine.Host()));
-    EXPECT_EQ(out, Text(app / "dev_kit/third_party/crinkler/Win32/crinkler.exe"));
+    EXPECT_EQ(out, PathToUtf8(app / "dev_kit/third_party/crinkler/Win32/crinkler.exe"));
 }
 
 TEST(CrinklerDiscovery, TreeSearchReachesSixParentsNotSeven) {
@@ -83,7 +79,7 @@ TEST(CrinklerDiscovery, TreeSearchReachesSixParentsNotSeven) {
 
     Touch(temp / "a/b/third_party/Crinkler.exe");  // six levels up
     ASSERT_TRUE(FindCrinkler(root, out, machine.Host()));
-    EXPECT_EQ(out, Text(temp / "a/b/third_party/Crinkler.exe"));
+    EXPECT_EQ(out, PathToUtf8(temp / "a/b/third_party/Crinkler.exe"));
 }
 
 TEST(CrinklerDiscovery, EnvironmentValues) {
@@ -100,20 +96,20 @@ TEST(CrinklerDiscovery, EnvironmentValues) {
         std::string expected;
     };
     const Case cases[] = {
-        {"folder", Text(temp / "folder"), true, Text(temp / "folder/crinkler.exe")},
-        {"trailing blank and line break", Text(temp / "folder") + " \r\n", true,
-         Text(temp / "folder/crinkler.exe")},
-        {"leading tab", "\t" + Text(temp / "folder/crinkler.exe"), true,
-         Text(temp / "folder/crinkler.exe")},
-        {"the file under another name", Text(temp / "renamed/linker-v3.exe"), true,
-         Text(temp / "renamed/linker-v3.exe")},
+        {"folder", PathToUtf8(temp / "folder"), true, PathToUtf8(temp / "folder/crinkler.exe")},
+        {"trailing blank and line break", PathToUtf8(temp / "folder") + " \r\n", true,
+         PathToUtf8(temp / "folder/crinkler.exe")},
+        {"leading tab", "\t" + PathToUtf8(temp / "folder/crinkler.exe"), true,
+         PathToUtf8(temp / "folder/crinkler.exe")},
+        {"the file under another name", PathToUtf8(temp / "renamed/linker-v3.exe"), true,
+         PathToUtf8(temp / "renamed/linker-v3.exe")},
         // Only "crinkler.exe" is tried in a folder; this file system tells case.
-        {"capital C only", Text(temp / "capital"), false, ""},
-        {"folder without it", Text(temp / "empty"), false, ""},
-        {"nothing there", Text(temp / "missing.exe"), false, ""},
+        {"capital C only", PathToUtf8(temp / "capital"), false, ""},
+        {"folder without it", PathToUtf8(temp / "empty"), false, ""},
+        {"nothing there", PathToUtf8(temp / "missing.exe"), false, ""},
         {"blanks only", " \t\r\n", false, ""},
         {"empty", "", false, ""},
-        {"too long", Text(temp / "folder") + std::string(260, ' '), false, ""},
+        {"too long", PathToUtf8(temp / "folder") + std::string(260, ' '), false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -146,24 +142,24 @@ TEST(CrinklerDiscovery, LaterSourcesInOrder) {
     FakeMachine machine;
     machine.locations.crinklerFiles = {temp / "Program Files/Crinkler/crinkler.exe",
                                        temp / "Program Files (x86)/Crinkler/crinkler.exe"};
-    machine.environment[kCrinklerVariable] = Text(temp / "own");
-    machine.environment[kCrinklerPathVariable] = Text(temp / "user");
+    machine.environment[kCrinklerVariable] = PathToUtf8(temp / "own");
+    machine.environment[kCrinklerPathVariable] = PathToUtf8(temp / "user");
     machine.environment["PATH"] = "tools";  // relative: stored as joined
     const BuildHost host = machine.Host();
     testing_support::ScopedCurrentFolder here(temp.path());
 
     std::string out;
     ASSERT_TRUE(FindCrinkler(app, out, host));
-    EXPECT_EQ(out, Text(temp / "own/crinkler.exe"));
+    EXPECT_EQ(out, PathToUtf8(temp / "own/crinkler.exe"));
     machine.environment.erase(kCrinklerVariable);
     ASSERT_TRUE(FindCrinkler(app, out, host));
-    EXPECT_EQ(out, Text(temp / "user/crinkler.exe"));
+    EXPECT_EQ(out, PathToUtf8(temp / "user/crinkler.exe"));
     machine.environment.erase(kCrinklerPathVariable);
     ASSERT_TRUE(FindCrinkler(app, out, host));
-    EXPECT_EQ(out, Text(fs::path("tools") / "crinkler.exe"));
+    EXPECT_EQ(out, PathToUtf8(fs::path("tools") / "crinkler.exe"));
     machine.environment.erase("PATH");
     ASSERT_TRUE(FindCrinkler(app, out, host));
-    EXPECT_EQ(out, Text(temp / "Program Files/Crinkler/crinkler.exe"));
+    EXPECT_EQ(out, PathToUtf8(temp / "Program Files/Crinkler/crinkler.exe"));
     fs::remove_all(temp / "Program Files");
     out = "untouched";
     EXPECT_FALSE(FindCrinkler(app, out, host));
@@ -178,16 +174,16 @@ TEST(CrinklerDiscovery, FallbackKeepsToItsArchitecture) {
     Touch(app / "third_party/Crinkler/Win32/Crinkler.exe");
 
     EXPECT_EQ(FindBundledCrinklerFallback(source, app, true),
-              Text(app / "third_party/Crinkler/Win32/Crinkler.exe"));
+              PathToUtf8(app / "third_party/Crinkler/Win32/Crinkler.exe"));
     EXPECT_EQ(FindBundledCrinklerFallback(source, app, false),
-              Text(source / "third_party/crinkler/Win64/crinkler.exe"));
+              PathToUtf8(source / "third_party/crinkler/Win64/crinkler.exe"));
     EXPECT_EQ(FindBundledCrinklerFallback(source, {}, true), "");
     EXPECT_EQ(FindBundledCrinklerFallback({}, app, false), "");
 
     // A plain copy serves both, and the source tree comes first.
     Touch(source / "third_party/Crinkler.exe");
     EXPECT_EQ(FindBundledCrinklerFallback(source, app, true),
-              Text(source / "third_party/Crinkler.exe"));
+              PathToUtf8(source / "third_party/Crinkler.exe"));
 
     // The standalone tree above the application root is the second base.
     const fs::path tree = temp / "tree";
@@ -196,15 +192,15 @@ TEST(CrinklerDiscovery, FallbackKeepsToItsArchitecture) {
         Touch(tree / entry);
     }
     EXPECT_EQ(FindBundledCrinklerFallback({}, tree / "bin/x", true),
-              Text(tree / "third_party/crinkler/Win32/crinkler.exe"));
+              PathToUtf8(tree / "third_party/crinkler/Win32/crinkler.exe"));
 }
 
 TEST(CrinklerDiscovery, NormalizePathMakesAbsoluteByText) {
     EXPECT_EQ(NormalizePath(""), "");
     TempFolder temp;
     testing_support::ScopedCurrentFolder here(temp.path());
-    EXPECT_EQ(NormalizePath("a/../b/./c.exe"), Text(fs::current_path() / "b/c.exe"));
-    EXPECT_EQ(NormalizePath(temp / "x/y"), Text(temp / "x/y"));
+    EXPECT_EQ(NormalizePath("a/../b/./c.exe"), PathToUtf8(fs::current_path() / "b/c.exe"));
+    EXPECT_EQ(NormalizePath(temp / "x/y"), PathToUtf8(temp / "x/y"));
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ using testing_support::WriteFile;
 
 namespace {
 
-std::string Text(const fs::path& path) {
-    return PathToUtf8(path);
-}
-
 TEST(OutputArtifact, MissingOutputGetsItsFolderOnly) {
     TempFolder temp;
     std::string error = "untouched";
@@ -46,7 +42,7 @@ TEST(OutputArtifact, RunningProgramsFileIsInUse) {
 
     std::string error;
     EXPECT_FALSE(PrepareOutputArtifact(program, error));
-    EXPECT_EQ(error, "Output artifact is in use or write-protected: " + Text(program) +
+    EXPECT_EQ(error, "Output artifact is in use or write-protected: " + PathToUtf8(program) +
                          ". Close any running instance before rebuilding.");
     child->Wait(-1);
 }
@@ -57,9 +53,9 @@ TEST(OutputArtifact, OtherOutputErrors) {
     fs::create_directories(temp / "folder.exe");
     std::string error;
     EXPECT_FALSE(PrepareOutputArtifact(temp / "blocker/demo.exe", error));
-    EXPECT_EQ(error, "Failed to create output directory: " + Text(temp / "blocker"));
+    EXPECT_EQ(error, "Failed to create output directory: " + PathToUtf8(temp / "blocker"));
     EXPECT_FALSE(PrepareOutputArtifact(temp / "folder.exe", error));
-    EXPECT_EQ(error, "Unable to open output artifact for overwrite: " + Text(temp / "folder.exe") +
+    EXPECT_EQ(error, "Unable to open output artifact for overwrite: " + PathToUtf8(temp / "folder.exe") +
                          " (error " + std::to_string(EISDIR) + ").");
 }
 
@@ -101,10 +97,10 @@ TEST(OutputArtifact, WritersWriteExactBytes) {
 
     fs::create_directories(temp / "taken");
     EXPECT_FALSE(WriteTextFile(temp / "taken", "x", error));
-    EXPECT_EQ(error, "Failed to write: " + Text(temp / "taken"));
+    EXPECT_EQ(error, "Failed to write: " + PathToUtf8(temp / "taken"));
     WriteFile(temp / "blocker", "file");
     EXPECT_FALSE(WriteBinaryFile(temp / "blocker/x.bin", bytes, error));
-    EXPECT_EQ(error, "Failed to write: " + Text(temp / "blocker/x.bin"));
+    EXPECT_EQ(error, "Failed to write: " + PathToUtf8(temp / "blocker/x.bin"));
     EXPECT_EQ(ReadFile(temp / "blocker"), "file");
 }
 
@@ -123,10 +119,10 @@ TEST(OutputArtifact, AssetPathsAreReanchoredOnlyWhenFoundUnderTheProject) {
         std::string expected;
     };
     const Case cases[] = {
-        {"audio/x.wav", Text(project / "audio/x.wav")},
+        {"audio/x.wav", PathToUtf8(project / "audio/x.wav")},
         {"audio/both.wav", "audio/both.wav"},
         {"audio/none.wav", "audio/none.wav"},
-        {Text(temp / "absolute.wav"), Text(temp / "absolute.wav")},
+        {PathToUtf8(temp / "absolute.wav"), PathToUtf8(temp / "absolute.wav")},
         {"", ""},
     };
     for (const Case& c : cases) {

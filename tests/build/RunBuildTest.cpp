@@ -72,7 +72,7 @@ public:
     }
 };
 
-class FakeCompiler final : public ShaderCompilerSeam {
+class ScriptedCompiler final : public ShaderCompilerSeam {
 public:
     bool loadResult = true;
     std::function<bool(const std::wstring&)> fails = [](const std::wstring&) { return false; };
@@ -93,16 +93,16 @@ public:
 
 const char kSceneCode[] = "float4 main(float2 fragCoord, float2 iResolution, float iTime) { return float4(1, 0, 0, 1); }";
 
-struct Fixture {
+struct BuildFixture {
     TempFolder temp;
     FakeMachine machine;
     BuildHost host;
     FakeRunner runner;
-    FakeCompiler compiler;
+    ScriptedCompiler compiler;
     BuildOptions options;
     std::vector<std::string> log;
 
-    Fixture() {
+    BuildFixture() {
         const fs::path app = temp / "app";
         fs::create_directories(app);
         fs::copy(kFixtureKit, app / "dev_kit", fs::copy_options::recursive);
@@ -163,7 +163,7 @@ bool Logged(const std::vector<std::string>& log, const std::string& line) {
 }
 
 TEST(RunBuild, SelfContainedBuildLogsEveryStepInOrder) {
-    Fixture f;
+    BuildFixture f;
     f.options.appRoot += "/";  // names the resolved root: one line
     const BuildResult result = f.Run();
     ASSERT_TRUE(result.success);
@@ -223,7 +223,7 @@ TEST(RunBuild, SelfContainedBuildLogsEveryStepInOrder) {
 }
 
 TEST(RunBuild, RequestedRootThatResolvesElsewhereLogsBoth) {
-    Fixture f;
+    BuildFixture f;
     const std::string app = f.options.appRoot;
     f.options.appRoot = PathToUtf8(f.temp / "nowhere");
     f.machine.executable = f.temp / "app" / "QuorvalinBuildCli";
@@ -234,7 +234,7 @@ TEST(RunBuild, RequestedRootThatResolvesElsewhereLogsBoth) {
 }
 
 TEST(RunBuild, EmptyBuildRootFailsWithOneLineAndNothingCreated) {
-    Fixture f;
+    BuildFixture f;
     f.options.cleanSolutionRoot.clear();
     const BuildResult result = f.Run();
     EXPECT_FALSE(result.success);
@@ -247,27 +247,27 @@ TEST(RunBuild, EmptyBuildRootFailsWithOneLineAndNothingCreated) {
 TEST(RunBuild, FailuresEndTheBuildWithTheirLines) {
     struct Case {
         const char* name;
-        std::function<void(Fixture&)> arrange;
+        std::function<void(BuildFixture&)> arrange;
         std::vector<std::string> lines;  // in order; the last is the last line logged
     };
     const std::vector<Case> cases = {
         {"no cmake anywhere",
-         [](Fixture& f) {
+         [](BuildFixture& f) {
              f.machine.environment["PATH"] = PathToUtf8(f.temp / "empty");
              f.host = f.machine.Host();
          },
          {"Error: CMake was not found on PATH or in its default install folder."}},
         {"build root refused",
-         [](Fixture& f) { f.options.cleanSolutionRoot = PathToUtf8(f.temp / "project"); },
+         [](BuildFixture& f) { f.options.cleanSolutionRoot = PathToUtf8(f.temp / "project"); },
          {}},
         {"project missing",
-         [](Fixture& f) { f.options.projectPath = PathToUtf8(f.temp / "missing.json"); },
+         [](BuildFixture& f) { f.options.projectPath = PathToUtf8(f.temp / "missing.json"); },
          {"Error: Failed to load project for packaging."}},
         {"no compiler",
-         [](Fixture& f) { f.compiler.loadResult = false; },
+         [](BuildFixture& f) { f.compiler.loadResult = false; },
          {"Error: DXC not available. Cannot precompile shaders for self-contained build."}},
         {"crinkled micro without tools",
-         [](Fixture& f) {
+         [](BuildFixture& f) {
              f.options.target = BuildTarget::MicroDemo;
              f.options.mode = BuildMode::ReleaseCrinkled;
          },
@@ -275,14 +275,14 @@ TEST(RunBuild, FailuresEndTheBuildWithTheirLines) {
           "Error: Release Crinkled currently requires Ninja (ninja.exe on PATH).",
           "See README-CRINKLER.txt for setup instructions."}},
         {"exception inside a step",
-         [](Fixture& f) {
+         [](BuildFixture& f) {
              f.runner.before = [](const std::string&) { throw std::runtime_error("disk went away"); };
          },
          {"Error: disk went away"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        BuildFixture f;
         c.arrange(f);
         const BuildResult result = f.Run();
         EXPECT_FALSE(result.success);
@@ -299,7 +299,7 @@ TEST(RunBuild, FailuresEndTheBuildWithTheirLines) {
 }
 
 TEST(RunBuild, MissingPlayerListsEveryCandidate) {
-    Fixture f;
+    BuildFixture f;
     f.options.target = BuildTarget::MicroDemo;
     f.runner.makesPlayer = false;
     EXPECT_FALSE(f.Run().success);
@@ -311,7 +311,7 @@ TEST(RunBuild, MissingPlayerListsEveryCandidate) {
 }
 
 TEST(RunBuild, DebugFallbackAndPlaceholderModulesAreReportedBeforeSuccess) {
-    Fixture f;
+    BuildFixture f;
     f.options.target = BuildTarget::MicroDemo;
     // Release builds fail; the Debug build makes the player.
     f.runner.answer = [](const std::string& s) {
@@ -338,7 +338,7 @@ TEST(RunBuild, DebugFallbackAndPlaceholderModulesAreReportedBeforeSuccess) {
 }
 
 TEST(RunBuild, PackagedDemoWritesAndChecksTheZipPath) {
-    Fixture f;
+    BuildFixture f;
     f.options.target = BuildTarget::PackagedDemo;
     // A folder where the zip goes: the check must look at the zip, not at
     // the .exe path that was asked for.
@@ -365,7 +365,7 @@ TEST(RunBuild, PackagedDemoWritesAndChecksTheZipPath) {
 }
 
 TEST(RunBuild, MissingClipIsReportedAndTheBuildGoesOn) {
-    Fixture f;
+    BuildFixture f;
     Project project;
     ASSERT_TRUE(Serializer::LoadProject(f.options.projectPath, project));
     AudioClip there;
@@ -395,7 +395,7 @@ TEST(RunBuild, MissingClipIsReportedAndTheBuildGoesOn) {
 }
 
 TEST(RunBuild, MicroTrackNumbersMusicByThePackedClip) {
-    Fixture f;
+    BuildFixture f;
     f.options.target = BuildTarget::MicroDemo;
     Project project;
     ASSERT_TRUE(Serializer::LoadProject(f.options.projectPath, project));

@@ -25,7 +25,7 @@ struct CompileCall {
 };
 
 // Records every compile; `fails` decides which ones fail.
-class FakeCompiler final : public ShaderCompilerSeam {
+class RecordingCompiler final : public ShaderCompilerSeam {
 public:
     bool loadResult = true;
     std::function<bool(const CompileCall&)> fails = [](const CompileCall&) { return false; };
@@ -85,7 +85,7 @@ struct StageRun {
 
 TEST(ShaderPrecompile, FullBuildCompilesEachShaderOnceIntoItsFile) {
     Project project = SmallProject();
-    FakeCompiler compiler;
+    RecordingCompiler compiler;
     StageRun run;
     ASSERT_TRUE(run.Do(project, false, compiler));
     EXPECT_EQ(compiler.unloads, 1);
@@ -141,7 +141,7 @@ TEST(ShaderPrecompile, FullBuildFailuresNameWhatFailed) {
     };
     for (const Case& c : cases) {
         Project project = SmallProject();
-        FakeCompiler compiler;
+        RecordingCompiler compiler;
         compiler.fails = [&](const CompileCall& call) { return call.name == c.failing; };
         StageRun run;
         EXPECT_FALSE(run.Do(project, false, compiler));
@@ -149,7 +149,7 @@ TEST(ShaderPrecompile, FullBuildFailuresNameWhatFailed) {
         EXPECT_EQ(compiler.unloads, 1);
     }
     Project project = SmallProject();
-    FakeCompiler missing;
+    RecordingCompiler missing;
     missing.loadResult = false;
     StageRun run;
     EXPECT_FALSE(run.Do(project, false, missing));
@@ -159,7 +159,7 @@ TEST(ShaderPrecompile, FullBuildFailuresNameWhatFailed) {
 
 TEST(ShaderPrecompile, MicroBuildLogsTheTableAndFallsBackPerModule) {
     Project project = SmallProject();
-    FakeCompiler compiler;
+    RecordingCompiler compiler;
     // Every combined compile fails; module-local fails for s1; the placeholder works.
     compiler.fails = [](const CompileCall& call) {
         return call.name == L"micro_ubershader.hlsl" ||
@@ -201,14 +201,14 @@ TEST(ShaderPrecompile, MicroBuildLogsTheTableAndFallsBackPerModule) {
 
 TEST(ShaderPrecompile, MicroBuildFailsWhenEvenThePlaceholderFails) {
     Project project = SmallProject();
-    FakeCompiler compiler;
+    RecordingCompiler compiler;
     compiler.fails = [](const CompileCall& call) { return call.profile == "ps_6_0"; };
     StageRun run;
     EXPECT_FALSE(run.Do(project, true, compiler));
     EXPECT_EQ(run.log.back(), "Error: Placeholder module compile also failed at t0.");
     EXPECT_FALSE(std::filesystem::exists(run.stage / "assets/shaders/ubershader.bin"));
 
-    FakeCompiler clean;
+    RecordingCompiler clean;
     StageRun quiet;
     Project again = SmallProject();
     ASSERT_TRUE(quiet.Do(again, true, clean));

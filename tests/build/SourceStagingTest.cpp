@@ -15,10 +15,6 @@ using testing_support::WriteFile;
 
 namespace {
 
-std::string Text(const fs::path& path) {
-    return PathToUtf8(path);
-}
-
 TEST(SourceStaging, FileCopyCreatesTheFolderChain) {
     TempFolder temp;
     WriteFile(temp / "a.txt", "alpha");
@@ -68,15 +64,15 @@ TEST(SourceStaging, CopyErrors) {
         std::string error;
     };
     const Case cases[] = {
-        {"missing source", temp / "nope", temp / "out", "Missing source path: " + Text(temp / "nope")},
+        {"missing source", temp / "nope", temp / "out", "Missing source path: " + PathToUtf8(temp / "nope")},
         {"folder over a file", temp / "src/a.txt", temp / "blocker/a.txt",
-         "Failed to create directory: " + Text(temp / "blocker")},
+         "Failed to create directory: " + PathToUtf8(temp / "blocker")},
         {"into itself", temp / "src", temp / "src/inner",
-         "Failed to copy directory: " + Text(temp / "src") + " -> " + Text(temp / "src/inner")},
+         "Failed to copy directory: " + PathToUtf8(temp / "src") + " -> " + PathToUtf8(temp / "src/inner")},
         {"link back into itself", temp / "src", temp / "copy",
-         "Failed to copy directory: " + Text(temp / "src") + " -> " + Text(temp / "copy")},
+         "Failed to copy directory: " + PathToUtf8(temp / "src") + " -> " + PathToUtf8(temp / "copy")},
         {"file onto a folder", temp / "src/a.txt", temp / "src",
-         "Failed to copy file: " + Text(temp / "src/a.txt") + " -> " + Text(temp / "src")},
+         "Failed to copy file: " + PathToUtf8(temp / "src/a.txt") + " -> " + PathToUtf8(temp / "src")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -101,7 +97,7 @@ TEST(SourceStaging, StagingStartsEmptyEachTime) {
 
     fs::path staged;
     std::string error;
-    ASSERT_TRUE(StageIsolatedSdkSource(Text(tree / "bin"), buildRoot, staged, error)) << error;
+    ASSERT_TRUE(StageIsolatedSdkSource(PathToUtf8(tree / "bin"), buildRoot, staged, error)) << error;
     EXPECT_EQ(staged, buildRoot / "sdk_source");
     EXPECT_EQ(ReadFile(staged / "CMakeLists.txt"), "project(Standalone)\n");
     EXPECT_EQ(ReadFile(staged / "src/editor_only.cpp"), "whole src");
@@ -112,7 +108,7 @@ TEST(SourceStaging, StagingStartsEmptyEachTime) {
 
     fs::remove(tree / "include/a.h");
     WriteFile(staged / "leftover.txt", "old build");
-    ASSERT_TRUE(StageIsolatedSdkSource(Text(tree), buildRoot, staged, error)) << error;
+    ASSERT_TRUE(StageIsolatedSdkSource(PathToUtf8(tree), buildRoot, staged, error)) << error;
     EXPECT_FALSE(fs::exists(staged / "include/a.h"));
     EXPECT_FALSE(fs::exists(staged / "leftover.txt"));
     EXPECT_TRUE(fs::exists(staged / "src/app/runtime/main.cpp"));
@@ -122,9 +118,9 @@ TEST(SourceStaging, StagingErrors) {
     TempFolder temp;
     fs::path staged = "untouched";
     std::string error;
-    EXPECT_FALSE(StageIsolatedSdkSource(Text(temp / "app"), temp / "root", staged, error));
+    EXPECT_FALSE(StageIsolatedSdkSource(PathToUtf8(temp / "app"), temp / "root", staged, error));
     EXPECT_EQ(error, "Missing standalone source tree for isolated SDK source (searched from app root): " +
-                         Text(temp / "app"));
+                         PathToUtf8(temp / "app"));
     EXPECT_EQ(staged, fs::path("untouched"));
     EXPECT_FALSE(fs::exists(temp / "root"));
 
@@ -135,9 +131,9 @@ TEST(SourceStaging, StagingErrors) {
         Touch(tree / entry);
     }
     WriteFile(temp / "root", "a file where the build root should be");
-    EXPECT_FALSE(StageIsolatedSdkSource(Text(tree), temp / "root", staged, error));
+    EXPECT_FALSE(StageIsolatedSdkSource(PathToUtf8(tree), temp / "root", staged, error));
     EXPECT_EQ(staged, temp / "root/sdk_source");
-    EXPECT_EQ(error, "Failed to create isolated SDK source directory: " + Text(temp / "root/sdk_source"));
+    EXPECT_EQ(error, "Failed to create isolated SDK source directory: " + PathToUtf8(temp / "root/sdk_source"));
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ using testing_support::TempFolder;
 
 namespace {
 
-std::string Text(const fs::path& path) {
-    return PathToUtf8(path);
-}
-
 // ---------------------------------------------------------------- PATH search
 
 class PathSearchTest : public ::testing::TestWithParam<char> {};
@@ -40,7 +36,7 @@ TEST_P(PathSearchTest, TriesTrimmedPiecesInOrderAndKeepsQuotes) {
 
     FakeMachine machine;
     machine.separator = sep;
-    const std::string list = Text(a) + sep + " \t" + Text(b) + " \r\n" + sep + sep;
+    const std::string list = PathToUtf8(a) + sep + " \t" + PathToUtf8(b) + " \r\n" + sep + sep;
     machine.environment["PATH"] = list;
     const BuildHost host = machine.Host();
 
@@ -60,15 +56,15 @@ TEST_P(PathSearchTest, TriesTrimmedPiecesInOrderAndKeepsQuotes) {
         std::string out = "untouched";
         EXPECT_EQ(IsOnPath(c.name, host), c.found);
         EXPECT_EQ(FindOnPath(c.name, out, host), c.found);
-        EXPECT_EQ(out, c.found ? Text(c.where) : "untouched");
+        EXPECT_EQ(out, c.found ? PathToUtf8(c.where) : "untouched");
     }
 
     // A quoted piece is joined with its quotes and never matches.
-    machine.environment["PATH"] = "\"" + Text(a) + "\"";
+    machine.environment["PATH"] = "\"" + PathToUtf8(a) + "\"";
     EXPECT_FALSE(IsOnPath("quoted.exe", host));
     // The other separator does not split.
     const char other = sep == ':' ? ';' : ':';
-    machine.environment["PATH"] = Text(a) + other + Text(b);
+    machine.environment["PATH"] = PathToUtf8(a) + other + PathToUtf8(b);
     EXPECT_FALSE(IsOnPath("tool.exe", host));
 }
 
@@ -114,11 +110,11 @@ TEST(VisualStudioDiscovery, FixedRootsInOrderCommunityFirst) {
     Touch(VisualStudioTree::Script(tree.buildTools, "vcvars64.bat"));
     std::string out;
     ASSERT_TRUE(FindVcvars64(out, tree.machine.Host()));
-    EXPECT_EQ(out, Text(VisualStudioTree::Script(tree.buildTools, "vcvars64.bat")));
+    EXPECT_EQ(out, PathToUtf8(VisualStudioTree::Script(tree.buildTools, "vcvars64.bat")));
 
     Touch(VisualStudioTree::Script(tree.community, "vcvars64.bat"));
     ASSERT_TRUE(FindVcvars64(out, tree.machine.Host()));
-    EXPECT_EQ(out, Text(VisualStudioTree::Script(tree.community, "vcvars64.bat")));
+    EXPECT_EQ(out, PathToUtf8(VisualStudioTree::Script(tree.community, "vcvars64.bat")));
 
     // Each wrapper asks for its own script.
     std::string other = "untouched";
@@ -136,10 +132,10 @@ TEST(VisualStudioDiscovery, LocatorRunsWithoutShellAndItsOutputIsTrimmed) {
     build_test::WriteScript(
         tree.locator,
         "if [ \"$*\" = \"-latest -property installationPath -utf8\" ]; then\n"
-        "  printf ' %s\\r\\n' '" + Text(elsewhere) + "'\nfi\n");
+        "  printf ' %s\\r\\n' '" + PathToUtf8(elsewhere) + "'\nfi\n");
     std::string out;
     ASSERT_TRUE(FindVcvarsall(out, tree.machine.Host()));
-    EXPECT_EQ(out, Text(VisualStudioTree::Script(elsewhere, "vcvarsall.bat")));
+    EXPECT_EQ(out, PathToUtf8(VisualStudioTree::Script(elsewhere, "vcvarsall.bat")));
 
     // The reported installation lacks the script: false, out unchanged.
     out = "untouched";
@@ -165,17 +161,17 @@ TEST(VisualStudioDiscovery, ToolsetIsATextPrefixOfAFolderName) {
     const fs::path vcvars = temp / "VS/VC/Auxiliary/Build/vcvars64.bat";
     const fs::path msvc = temp / "VS/VC/Tools/MSVC";
     Touch(vcvars);
-    EXPECT_FALSE(HasMsvcToolset(Text(vcvars), ""));  // no MSVC folder
+    EXPECT_FALSE(HasMsvcToolset(PathToUtf8(vcvars), ""));  // no MSVC folder
 
     fs::create_directories(msvc / "14.44.35207");
     Touch(msvc / "14.29.file");
-    EXPECT_FALSE(HasMsvcToolset(Text(vcvars), "14.29"));
-    EXPECT_TRUE(HasMsvcToolset(Text(vcvars), "14.44"));
-    EXPECT_TRUE(HasMsvcToolset(Text(vcvars), ""));
+    EXPECT_FALSE(HasMsvcToolset(PathToUtf8(vcvars), "14.29"));
+    EXPECT_TRUE(HasMsvcToolset(PathToUtf8(vcvars), "14.44"));
+    EXPECT_TRUE(HasMsvcToolset(PathToUtf8(vcvars), ""));
 
     fs::create_directories(msvc / "14.29.30133");
-    EXPECT_TRUE(HasMsvcToolset(Text(vcvars), "14.29"));
-    EXPECT_FALSE(HasMsvcToolset(Text(vcvars), "14.29.30133.1"));
+    EXPECT_TRUE(HasMsvcToolset(PathToUtf8(vcvars), "14.29"));
+    EXPECT_FALSE(HasMsvcToolset(PathToUtf8(vcvars), "14.29.30133.1"));
 }
 
 // ---------------------------------------------------------------- Windows SDK
@@ -211,7 +207,7 @@ TEST(WindowsSdkDiscovery, NewestCompleteVersionWins) {
 
     std::string root;
     ASSERT_TRUE(DetectWindowsSdk(temp.path(), root));
-    EXPECT_EQ(root, Text(bundle));
+    EXPECT_EQ(root, PathToUtf8(bundle));
 }
 
 TEST(WindowsSdkDiscovery, ThirdPartyBundleBeatsANewerRootBundle) {
@@ -277,7 +273,7 @@ TEST(WindowsSdkDiscovery, InstalledKitNeedsD3d12Header) {
 
     Touch(machine.locations.windowsKitsInclude / "10.0.19041.0/um/d3d12.h");
     ASSERT_TRUE(HasInstalledWindowsSdk(out, machine.Host()));
-    EXPECT_EQ(out, Text(machine.locations.windowsKitsInclude / "10.0.19041.0"));
+    EXPECT_EQ(out, PathToUtf8(machine.locations.windowsKitsInclude / "10.0.19041.0"));
 }
 
 }  // namespace

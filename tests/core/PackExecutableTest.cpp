@@ -21,7 +21,7 @@ using testing_support::Le64;
 
 namespace {
 
-std::string Random(std::size_t size, unsigned seed) {
+std::string RandomText(std::size_t size, unsigned seed) {
     std::mt19937 rng(seed);
     std::string bytes(size, '\0');
     for (char& c : bytes) {
@@ -129,7 +129,7 @@ TEST(PackExecutable, SizeBudgetedPackCompressesOnlyWhereItPays) {
     PackFixture f;
     const std::string repeated255(255, 'r');
     const std::string repeated256(256, 'r');
-    const std::string random = Random(4096, 3);
+    const std::string random = RandomText(4096, 3);
     WriteFile(f.dir / "a", repeated255);
     WriteFile(f.dir / "b", repeated256);
     WriteFile(f.dir / "c", random);
@@ -155,7 +155,7 @@ TEST(PackExecutable, SizeBudgetedPackCompressesOnlyWhereItPays) {
 TEST(Slz1, FormIsStoredOnlyWhenStrictlySmaller) {
     // 256 random bytes then a run of 'x': find the run length at which the
     // form would be exactly as long as the input.
-    const std::string head = Random(256, 11);
+    const std::string head = RandomText(256, 11);
     std::optional<std::size_t> equalAt;
     for (std::size_t run = 0; run < 200 && !equalAt; ++run) {
         const std::string input = head + std::string(run, 'x');

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Case {
+struct OptionsCase {
     std::vector<std::string> arguments;  // after the program path
     bool loop;
     bool vsync;
@@ -15,7 +15,7 @@ struct Case {
 };
 
 TEST(PlayerOptions, ParsesTheRecognisedOptions) {
-    const Case cases[] = {
+    const OptionsCase cases[] = {
         {{}, true, true, true},
         {{"--no-loop"}, false, true, true},
         {{"-NOLOOP"}, false, true, true},
@@ -30,7 +30,7 @@ TEST(PlayerOptions, ParsesTheRecognisedOptions) {
         // Whole arguments only: no values, no other prefixes.
         {{"--no-vsync=1", "/windowed", "windowed", "--no-loop:yes"}, true, true, true},
     };
-    for (const Case& c : cases) {
+    for (const OptionsCase& c : cases) {
         std::vector<std::string> arguments{"QuorvalinPlayer.exe"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const RuntimeOptions options = ParsePlayerOptions(arguments);

@@ -352,7 +352,8 @@ std::optional<int> StartUp(PlayerAppState& app) {
     platform::PrimaryScreenSize(screenWidth, screenHeight);
     platform::WindowCreation creation;
     creation.className = kWindowClass;
-    creation.title = WindowTitle("demo");
+    creation.title = kWindowTitlePrefix;  // built in place: see WindowTitle
+    creation.title += "demo";
     const bool fullscreenStart = app.fullscreen && !app.screensaver;
     if (app.screensaver || app.fullscreen) {
         creation.frame = platform::WindowFrame::Popup;

@@ -14,9 +14,6 @@ namespace Quorvalin {
 
 namespace {
 
-constexpr int kMicroDemo = static_cast<int>(BuildTarget::MicroDemo);
-constexpr int kCrinkled = static_cast<int>(BuildMode::ReleaseCrinkled);
-
 const char* EnabledText(bool on) { return on ? "Enabled" : "Disabled"; }
 
 // Characters a Windows file name cannot hold become '_'; trailing dots and

@@ -17,6 +17,10 @@ namespace Quorvalin {
 
 // [SECTION] Settings ---------------------------------------------------------------
 
+// The settings hold the target and the mode as their combo indices.
+inline constexpr int kMicroDemo = static_cast<int>(BuildTarget::MicroDemo);
+inline constexpr int kCrinkled = static_cast<int>(BuildMode::ReleaseCrinkled);
+
 // Whether the mode switches from Release to Release Crinkled after a size or
 // mode choice of this frame: a budget is chosen or the target is Micro-Demo,
 // the mode is Release, and Crinkler and Ninja were both found.

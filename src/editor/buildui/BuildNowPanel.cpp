@@ -23,9 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMicroDemo = static_cast<int>(BuildTarget::MicroDemo);
-
-
 void AppendUnderLock(BuildUiState& build, const std::string& lines) {
     const std::lock_guard<std::mutex> lock(build.buildLogMutex);
     build.buildLog += lines;

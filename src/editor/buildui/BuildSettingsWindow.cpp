@@ -25,10 +25,6 @@ namespace Quorvalin {
 
 namespace {
 
-constexpr int kMicroDemo = static_cast<int>(BuildTarget::MicroDemo);
-constexpr int kCrinkled = static_cast<int>(BuildMode::ReleaseCrinkled);
-
-
 bool FullWidthCombo(const char* id, int& index, const char* const* items, int count) {
     ImGui::SetNextItemWidth(-FLT_MIN);
     const bool chosen = ImGui::Combo(id, &index, items, count);

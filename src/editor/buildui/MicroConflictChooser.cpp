@@ -15,8 +15,6 @@ namespace Quorvalin {
 
 namespace {
 
-constexpr int kMicroDemo = static_cast<int>(BuildTarget::MicroDemo);
-
 // One group: heading, unresolved note, a cell per candidate, the three
 // shortcuts. True when its list changed.
 bool DrawConflictGroup(int index, const SharedFunctionConflict& group, std::vector<std::string>& kept) {
