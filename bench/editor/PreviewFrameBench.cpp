@@ -22,10 +22,10 @@
 namespace {
 
 constexpr int kPreviewScenes = 8;
-constexpr int kPostPasses = 4;
-constexpr int kComputeEffects = 2;
+constexpr int kPreviewPostPasses = 4;
+constexpr int kPreviewComputeEffects = 2;
 
-constexpr const char* kScene =
+constexpr const char* kPreviewScene =
     "float4 main(float2 fragCoord, float2 iResolution, float iTime) {\n"
     "    return iChannel0.Load(int3(fragCoord, 0)) * 0.5 + float4(fBeat, iTime, 0.0, 1.0);\n"
     "}\n";
@@ -113,19 +113,19 @@ void BM_IdePreviewFrame(benchmark::State& state) {
     ide.content.scenes.clear();  // a new IDE object starts with its default scene
     for (int i = 0; i < kPreviewScenes; ++i) {
         Scene scene;
-        scene.code = kScene;
+        scene.code = kPreviewScene;
         ChannelBinding next;
         next.enabled = true;
         next.sourceIndex = (i + 1) % kPreviewScenes;
         scene.bindings.push_back(next);
-        for (int p = 0; p < kPostPasses; ++p) {
+        for (int p = 0; p < kPreviewPostPasses; ++p) {
             PostFxPass pass;
             pass.code = kPost;
             std::vector<std::string> errors;
             static_cast<void>(ide.CompilePostFxPass(pass, errors));
             scene.postfx.push_back(pass);
         }
-        for (int c = 0; c < kComputeEffects; ++c) {
+        for (int c = 0; c < kPreviewComputeEffects; ++c) {
             ComputeEffect effect;
             effect.code = kCompute;
             effect.historyCount = 2;
@@ -136,8 +136,8 @@ void BM_IdePreviewFrame(benchmark::State& state) {
     ide.content.selectedScene = 0;
     ide.ResizePreviewTarget(320, 180);
     MeasurePreviewFrames(state, ide, preview.context);
-    state.counters["draws_per_frame"] = kPreviewScenes + kPostPasses;
-    state.counters["dispatches_per_frame"] = kComputeEffects;
+    state.counters["draws_per_frame"] = kPreviewScenes + kPreviewPostPasses;
+    state.counters["dispatches_per_frame"] = kPreviewComputeEffects;
     ide.gpu = {};
 }
 BENCHMARK(BM_IdePreviewFrame)->Unit(benchmark::kMicrosecond);

@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPlayerScenes = 8;
-constexpr int kPostPasses = 4;
-constexpr int kComputeEffects = 2;
+constexpr int kPlayerPostPasses = 4;
+constexpr int kPlayerComputeEffects = 2;
 constexpr std::uint32_t kWidth = 320;
 constexpr std::uint32_t kHeight = 180;
 
@@ -51,13 +51,13 @@ std::string WriteProject(const fs::path& folder) {
         next.enabled = true;
         next.sourceIndex = (i + 1) % kPlayerScenes;
         scene.bindings.push_back(next);
-        for (int p = 0; p < kPostPasses; ++p) {
+        for (int p = 0; p < kPlayerPostPasses; ++p) {
             PostFxPass pass("post", "");
             pass.precompiled = "assets/shaders/post_" + std::to_string(i) + "_" + std::to_string(p) + ".cso";
             WriteBlob(folder / pass.precompiled, standin::ShaderStage::Pixel, tag++);
             scene.postfx.push_back(pass);
         }
-        for (int c = 0; c < kComputeEffects; ++c) {
+        for (int c = 0; c < kPlayerComputeEffects; ++c) {
             ComputeEffect effect;
             effect.precompiled = "assets/shaders/compute_" + std::to_string(i) + "_" + std::to_string(c) + ".cso";
             effect.historyCount = 2;
@@ -124,8 +124,8 @@ void BM_PlayerFrame(benchmark::State& state) {
             context.WaitForIdle();
             state.ResumeTiming();
         }
-        state.counters["draws_per_frame"] = kPlayerScenes + kPostPasses;
-        state.counters["dispatches_per_frame"] = kComputeEffects;
+        state.counters["draws_per_frame"] = kPlayerScenes + kPlayerPostPasses;
+        state.counters["dispatches_per_frame"] = kPlayerComputeEffects;
     }
     chain.Shutdown();
     context.Shutdown();

@@ -11,7 +11,7 @@
 namespace {
 
 // A sphere-traced scene with a texture input, the size users typically write.
-const std::string kScene = R"hlsl(
+const std::string kCompiledScene = R"hlsl(
 float sdSphere(float3 p, float r) { return length(p) - r; }
 float sdBox(float3 p, float3 b) {
     float3 q = abs(p) - b;
@@ -53,7 +53,7 @@ float4 main(float2 fragCoord, float2 iResolution, float iTime) {
 
 void Compile(Quorvalin::ICompilationService& service, benchmark::State& state) {
     const CompileResult result =
-        service.CompilePreview(kScene, {{0, "Texture2D"}}, false, "main", L"scene.hlsl", false);
+        service.CompilePreview(kCompiledScene, {{0, "Texture2D"}}, false, "main", L"scene.hlsl", false);
     if (!result.success) {
         state.SkipWithError("the scene did not compile (is the compiler library beside the program?)");
     }

@@ -22,7 +22,7 @@ bool HasEntries(const fs::path& dir, std::initializer_list<const char*> entries)
     });
 }
 
-char LowerAscii(char c) {
+char LowerAsciiChar(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -105,7 +105,7 @@ fs::path FindSolutionSourceTree(const fs::path& appRoot) {
 bool PathContains(const fs::path& path, const std::string& fragment) {
     std::string text = PathToUtf8(path);
     std::string needle = fragment;
-    std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
-    std::transform(needle.begin(), needle.end(), needle.begin(), LowerAscii);
+    std::transform(text.begin(), text.end(), text.begin(), LowerAsciiChar);
+    std::transform(needle.begin(), needle.end(), needle.begin(), LowerAsciiChar);
     return text.find(needle) != std::string::npos;
 }

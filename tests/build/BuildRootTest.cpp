@@ -26,14 +26,14 @@ std::set<std::string> Listing(const fs::path& folder) {
     return names;
 }
 
-struct Prepared {
+struct PreparedRoot {
     bool ok = false;
     std::string error;
     std::vector<std::string> log;
 };
 
-Prepared Prepare(const fs::path& root, const FakeMachine& machine, const BuildRootGuard& guard = {}) {
-    Prepared result;
+PreparedRoot Prepare(const fs::path& root, const FakeMachine& machine, const BuildRootGuard& guard = {}) {
+    PreparedRoot result;
     result.ok = PrepareBuildRoot(
         root, [&](const std::string& line) { result.log.push_back(line); }, result.error, guard,
         machine.Host());
@@ -43,7 +43,7 @@ Prepared Prepare(const fs::path& root, const FakeMachine& machine, const BuildRo
 TEST(BuildRoot, NewRootIsCreatedMarkedAndSilent) {
     TempFolder temp;
     FakeMachine machine;
-    const Prepared result = Prepare(temp / "out/root", machine);
+    const PreparedRoot result = Prepare(temp / "out/root", machine);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(result.log.empty());
     EXPECT_EQ(Listing(temp.path()),
@@ -57,7 +57,7 @@ TEST(BuildRoot, MarkedRootIsMovedAsideWithCounterWithinOneSecond) {
     ASSERT_TRUE(Prepare(root, machine).ok);
     Touch(root / "first.txt");
 
-    Prepared second = Prepare(root, machine);
+    PreparedRoot second = Prepare(root, machine);
     ASSERT_TRUE(second.ok) << second.error;
     const fs::path firstAside = temp / "root_prev_20260304_050607";
     EXPECT_EQ(second.log,
@@ -66,7 +66,7 @@ TEST(BuildRoot, MarkedRootIsMovedAsideWithCounterWithinOneSecond) {
     EXPECT_EQ(Listing(root), std::set<std::string>{".quorvalin_build_root"});
 
     Touch(root / "second.txt");
-    Prepared third = Prepare(root, machine);
+    PreparedRoot third = Prepare(root, machine);
     ASSERT_TRUE(third.ok) << third.error;
     const fs::path secondAside = temp / "root_prev_20260304_050607_1";
     EXPECT_EQ(third.log,
@@ -84,7 +84,7 @@ TEST(BuildRoot, TrailingSeparatorsAndDotsAreNormalised) {
     TempFolder temp;
     FakeMachine machine;
     ASSERT_TRUE(Prepare(temp / "root", machine).ok);
-    const Prepared result = Prepare(PathToUtf8(temp / "x/../root") + "///", machine);
+    const PreparedRoot result = Prepare(PathToUtf8(temp / "x/../root") + "///", machine);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(fs::exists(temp / "root_prev_20260304_050607/.quorvalin_build_root"));
     EXPECT_TRUE(fs::exists(temp / "root/.quorvalin_build_root"));
@@ -95,7 +95,7 @@ TEST(BuildRoot, EmptyFolderIsAdoptedInPlace) {
     TempFolder temp;
     FakeMachine machine;
     fs::create_directories(temp / "chosen");
-    const Prepared result = Prepare(temp / "chosen", machine);
+    const PreparedRoot result = Prepare(temp / "chosen", machine);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(result.log.empty());
     EXPECT_EQ(Listing(temp.path()),
@@ -146,7 +146,7 @@ TEST(BuildRoot, RefusedRootsStayUntouched) {
     const std::set<std::string> before = Listing(temp.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(PathToUtf8(c.root));
-        const Prepared result = Prepare(c.root, machine, guard);
+        const PreparedRoot result = Prepare(c.root, machine, guard);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.error, c.error);
         EXPECT_TRUE(result.log.empty());
@@ -155,7 +155,7 @@ TEST(BuildRoot, RefusedRootsStayUntouched) {
 
     // A relative root is compared after it is made absolute.
     testing_support::ScopedCurrentFolder here(temp / "work/here");
-    const Prepared relative = Prepare("..", machine, guard);
+    const PreparedRoot relative = Prepare("..", machine, guard);
     EXPECT_EQ(relative.error, guarded + "..");
     EXPECT_EQ(Listing(temp.path()), before);
 

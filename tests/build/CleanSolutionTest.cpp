@@ -15,7 +15,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-std::string Scene(int n) {
+std::string SceneCode(int n) {
     return "float4 main(float2 fragCoord, float2 iResolution, float iTime) { return float4(" + std::to_string(n) +
            ", 0, 0, 1); }\n";
 }
@@ -40,10 +40,10 @@ struct ExportFixture {
         stage = temp / "root/build_selfcontained_pack";
 
         Project project;
-        project.scenes.emplace_back("A", Scene(0));
-        project.scenes.emplace_back("B", Scene(1));
+        project.scenes.emplace_back("A", SceneCode(0));
+        project.scenes.emplace_back("B", SceneCode(1));
         for (int j = 0; j < 3; ++j) {
-            project.scenes[1].postfx.emplace_back("fx" + std::to_string(j), Scene(10 + j));
+            project.scenes[1].postfx.emplace_back("fx" + std::to_string(j), SceneCode(10 + j));
         }
         SaveUserProject(project);
         WriteFile(stage / "assets/audio/song.wav", "RIFF");
@@ -91,7 +91,7 @@ TEST(CleanSolution, ExportWritesTreeShadersAndLinkedProject) {
                            "scene_1_fx_2.hlsl"};
     const int codes[] = {0, 1, 10, 11, 12};
     for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(ReadFile(folder / "assets/shaders/hlsl" / files[k]), Scene(codes[k])) << files[k];
+        EXPECT_EQ(ReadFile(folder / "assets/shaders/hlsl" / files[k]), SceneCode(codes[k])) << files[k];
     }
     const std::string json = ReadFile(folder / "project.json");
     EXPECT_NE(json.find("\"codePath\": \"assets/shaders/hlsl/scene_1_fx_2.hlsl\""), std::string::npos);
@@ -101,7 +101,7 @@ TEST(CleanSolution, ExportWritesTreeShadersAndLinkedProject) {
     Project loaded;
     ASSERT_TRUE(Serializer::LoadProject(PathToUtf8(folder / "project.json"), loaded));
     ASSERT_EQ(loaded.scenes.size(), 2u);
-    EXPECT_EQ(loaded.scenes[1].postfx[2].code, Scene(12));
+    EXPECT_EQ(loaded.scenes[1].postfx[2].code, SceneCode(12));
 }
 
 TEST(CleanSolution, ReadmeBytesPerBuildKind) {
@@ -139,7 +139,7 @@ TEST(CleanSolution, SecondExportDropsADeletedScenesFile) {
     ASSERT_TRUE(f.Export(false, false, false, true, folder, error)) << error;
     ASSERT_TRUE(std::filesystem::exists(folder / "assets/shaders/hlsl/scene_1_fx_0.hlsl"));
     Project one;
-    one.scenes.emplace_back("A", Scene(0));
+    one.scenes.emplace_back("A", SceneCode(0));
     f.SaveUserProject(one);
     ASSERT_TRUE(f.Export(false, false, false, true, folder, error)) << error;
     EXPECT_TRUE(std::filesystem::exists(folder / "assets/shaders/hlsl/scene_0.hlsl"));
@@ -189,7 +189,7 @@ TEST(CleanSolution, NeverDeletesTheProjectBeingBuilt) {
     const auto folder = f.temp / "root/Intro_solution";
     testing_support::WriteFile(folder / "assets/shaders/hlsl/scene_0.hlsl", "edited by hand");
     Project project;
-    project.scenes.emplace_back("A", Scene(0));
+    project.scenes.emplace_back("A", SceneCode(0));
     ASSERT_TRUE(Serializer::SaveProject(project, PathToUtf8(folder / "project.json")));
     f.options.projectPath = PathToUtf8(folder / "project.json");
     std::filesystem::path out;

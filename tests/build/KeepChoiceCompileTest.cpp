@@ -30,7 +30,7 @@ Project ThreeModules(const std::string& s0, const std::string& s1, const std::st
     return project;
 }
 
-struct Prepared {
+struct PreparedModules {
     MicroModuleTable table;  // texts as compiled
     std::set<std::string> shared;
     std::string joined;
@@ -44,8 +44,8 @@ std::string Join(const MicroModuleTable& table) {
     return joined;
 }
 
-Prepared PrepareAsTheBuildDoes(const Project& project, const KeepEntrypointMap& keep) {
-    Prepared prepared;
+PreparedModules PrepareAsTheBuildDoes(const Project& project, const KeepEntrypointMap& keep) {
+    PreparedModules prepared;
     std::string error;
     EXPECT_TRUE(BuildMicroModuleTable(project, false, prepared.table, error)) << error;
     prepared.shared = ApplyKeepEntrypoints(prepared.table, keep);
@@ -113,7 +113,7 @@ TEST_F(KeepChoiceCompile, EveryChoiceForOneHelperCompilesInEveryModule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.kept));
-        const Prepared prepared = PrepareAsTheBuildDoes(project, {{key, c.kept}});
+        const PreparedModules prepared = PrepareAsTheBuildDoes(project, {{key, c.kept}});
         EXPECT_EQ(FailingModules(prepared.joined, prepared.table.entryPoints), "") << prepared.joined;
         EXPECT_EQ(HashDefinitions(prepared.joined), c.definitions) << prepared.joined;
         EXPECT_EQ(prepared.shared, c.shared ? std::set<std::string>{"hash"} : std::set<std::string>{});
@@ -150,7 +150,7 @@ TEST_F(KeepChoiceCompile, ChoicesThatCannotBeMadeAsChosenFallBackToCopiesThatCom
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Prepared prepared = PrepareAsTheBuildDoes(c.project, c.keep);
+        const PreparedModules prepared = PrepareAsTheBuildDoes(c.project, c.keep);
         EXPECT_EQ(FailingModules(prepared.joined, prepared.table.entryPoints), "") << prepared.joined;
         EXPECT_EQ(HashDefinitions(prepared.joined), c.definitions) << prepared.joined;
         EXPECT_EQ(prepared.shared, c.shared);
@@ -188,7 +188,7 @@ TEST_F(KeepChoiceCompile, HelpersAfterDirectivesAndQualifiersJoinAndCompile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Prepared prepared = PrepareAsTheBuildDoes(c.project, c.keep);
+        const PreparedModules prepared = PrepareAsTheBuildDoes(c.project, c.keep);
         EXPECT_EQ(FailingModules(prepared.joined, prepared.table.entryPoints), "") << prepared.joined;
         EXPECT_EQ(HashDefinitions(prepared.joined), c.definitions) << prepared.joined;
         EXPECT_EQ(prepared.shared, c.shared);
@@ -207,7 +207,7 @@ TEST_F(KeepChoiceCompile, TheFixtureCatchesCallsAheadOfTheKeptCopyAndCallsToCutC
     const Project project = ThreeModules(kHash + kCallsHash, kHash + kCallsHash, kHash + kCallsHash);
 
     // Keeping only s1 without a declaration ahead: s0 calls hash before s1 defines it.
-    Prepared keepS1 = PrepareAsTheBuildDoes(project, {{"float hash(float2 p)", {"s1"}}});
+    PreparedModules keepS1 = PrepareAsTheBuildDoes(project, {{"float hash(float2 p)", {"s1"}}});
     std::string& first = keepS1.table.sources.front();
     ASSERT_TRUE(first.starts_with("float hash(float2 p); ")) << first;
     first.erase(0, std::string("float hash(float2 p); ").size());

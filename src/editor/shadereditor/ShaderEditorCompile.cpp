@@ -4,6 +4,7 @@
 // with its source scene and the rest of the chain, or a compute working
 // copy), then sets the compile status, the messages and the playback flag.
 // The status "Compiling..." is replaced within the same call.
+#include "editor/shell/ListIndex.h"
 #include "editor/shell/QuorvalinIDE.h"
 
 #include "editor/shadereditor/PresetLibrary.h"
@@ -14,11 +15,6 @@ namespace Quorvalin {
 namespace {
 
 EditorDiagnostic Message(std::string text) { return EditorDiagnostic{0, 0, std::move(text)}; }
-
-template <typename T>
-bool ValidIndex(const std::vector<T>& items, int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < items.size();
-}
 
 }  // namespace
 
@@ -42,7 +38,7 @@ void QuorvalinIDE::CompileEditedItem() {
     };
 
     if (view.mode != EditorMode::PostFx) {
-        if (!ValidIndex(content.scenes, content.editedScene)) {
+        if (!ValidIndex(content.editedScene, content.scenes)) {
             fail("No edited scene selected.");
             console.playbackDisabled = true;
         } else if (view.mode == EditorMode::Scene && content.editedScene != content.selectedScene) {
@@ -55,7 +51,7 @@ void QuorvalinIDE::CompileEditedItem() {
             if (CompileScene(index)) {
                 succeed();
             } else {
-                if (!ValidIndex(content.scenes, index)) {
+                if (!ValidIndex(index, content.scenes)) {
                     state.diagnostics.push_back(Message("No active scene selected."));
                 } else {
                     content.scenes[index].compiledSize = 0;
@@ -64,10 +60,10 @@ void QuorvalinIDE::CompileEditedItem() {
                 console.playbackDisabled = true;
             }
         }
-    } else if (ValidIndex(postFxDrafts.passes, postFxDrafts.selectedPass)) {
+    } else if (ValidIndex(postFxDrafts.selectedPass, postFxDrafts.passes)) {
         postFxDrafts.passes[postFxDrafts.selectedPass].code = state.editorText;
         bool failed = false;
-        if (ValidIndex(content.scenes, postFxDrafts.sourceScene) &&
+        if (ValidIndex(postFxDrafts.sourceScene, content.scenes) &&
             (content.scenes[postFxDrafts.sourceScene].needsCompile || !content.scenes[postFxDrafts.sourceScene].pipelineState)) {
             if (!CompileScene(postFxDrafts.sourceScene)) {
                 state.diagnostics.push_back(Message("Source Scene: compilation failed."));
@@ -92,7 +88,7 @@ void QuorvalinIDE::CompileEditedItem() {
         } else {
             succeed();
         }
-    } else if (!ValidIndex(postFxDrafts.computeEffects, postFxDrafts.selectedCompute)) {
+    } else if (!ValidIndex(postFxDrafts.selectedCompute, postFxDrafts.computeEffects)) {
         fail("No effect selected.");
     } else {
         ComputeEffect& effect = postFxDrafts.computeEffects[postFxDrafts.selectedCompute];

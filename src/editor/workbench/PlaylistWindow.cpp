@@ -7,6 +7,7 @@
 #include "editor/shadereditor/PresetLibrary.h"
 #include "editor/shell/FrameWidgets.h"
 #include "editor/shell/IconGlyphs.h"
+#include "editor/shell/ListIndex.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
 #include "editor/workbench/PlaylistLayout.h"
@@ -36,11 +37,6 @@ struct RememberedRows {
 RememberedRows& Remembered() {
     static RememberedRows rows;
     return rows;
-}
-
-template <typename T>
-bool ValidIndex(int index, const std::vector<T>& list) {
-    return index >= 0 && index < static_cast<int>(list.size());
 }
 
 ImU32 ColorOf(const ThemeColor& color) { return ImGui::ColorConvertFloat4ToU32(ToImVec4(color)); }

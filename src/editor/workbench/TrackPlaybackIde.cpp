@@ -5,6 +5,7 @@
 // lives in TrackPlayback.h.
 #include "audio/AudioPlayer.h"
 #include "editor/shadereditor/PresetLibrary.h"
+#include "editor/shell/ListIndex.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/workbench/TrackPlayback.h"
 
@@ -17,11 +18,6 @@
 namespace Quorvalin {
 
 namespace {
-
-template <typename T>
-bool ValidIndex(int index, const std::vector<T>& list) {
-    return index >= 0 && index < static_cast<int>(list.size());
-}
 
 std::string BeatPrefix(int row) { return "[beat " + std::to_string(row) + "] "; }
 
