@@ -20,6 +20,7 @@
 #include "build/ZipArchive.h"
 #include "build/platform/BuildPlatform.h"
 #include "build/platform/CommandShell.h"
+#include "core/AsciiText.h"
 #include "core/AssetStaging.h"
 #include "core/PackExecutable.h"
 #include "core/PathText.h"
@@ -35,12 +36,6 @@ namespace {
 
 const std::string kSeparatorLine(40, '-');
 constexpr char kNoCMakeMessage[] = "CMake was not found on PATH or in its default install folder.";
-
-std::string LowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
-}
 
 // Both paths name the same folder once made absolute and stripped of
 // trailing separators (text only; links are not followed).
@@ -138,7 +133,7 @@ private:
             return request_.outputPath;
         }
         fs::path zip = PathFromUtf8(request_.outputPath);
-        if (LowerAscii(PathToUtf8(zip.extension())) != ".zip") {
+        if (AsciiLower(PathToUtf8(zip.extension())) != ".zip") {
             zip.replace_extension(".zip");
         }
         return PathToUtf8(zip);
@@ -195,7 +190,7 @@ private:
         if (profile_.useCrinkler) {
             const fs::path crinkler = PathFromUtf8(crinkler_);
             const fs::path folder = ParentFolder(crinkler);
-            if (LowerAscii(PathToUtf8(folder.filename())) == "win64") {
+            if (AsciiLower(PathToUtf8(folder.filename())) == "win64") {
                 const fs::path candidate = ParentFolder(folder) / "Win32" / crinkler.filename();
                 if (EntryExists(candidate)) {
                     crinkler_ = PathToUtf8(candidate);

@@ -3,6 +3,7 @@
 #include "build/SourceTrees.h"
 
 #include "build/BuildPaths.h"
+#include "core/AsciiText.h"
 #include "core/PathText.h"
 
 #include <algorithm>
@@ -20,10 +21,6 @@ bool HasEntries(const fs::path& dir, std::initializer_list<const char*> entries)
     return std::all_of(entries.begin(), entries.end(), [&](const char* entry) {
         return EntryExists(dir / fs::path(entry).make_preferred());
     });
-}
-
-char LowerAsciiChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
@@ -103,9 +100,5 @@ fs::path FindSolutionSourceTree(const fs::path& appRoot) {
 }
 
 bool PathContains(const fs::path& path, const std::string& fragment) {
-    std::string text = PathToUtf8(path);
-    std::string needle = fragment;
-    std::transform(text.begin(), text.end(), text.begin(), LowerAsciiChar);
-    std::transform(needle.begin(), needle.end(), needle.begin(), LowerAsciiChar);
-    return text.find(needle) != std::string::npos;
+    return AsciiLower(PathToUtf8(path)).find(AsciiLower(fragment)) != std::string::npos;
 }

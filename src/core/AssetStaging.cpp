@@ -7,6 +7,7 @@
 // copied over a file the project already uses under the same name.
 #include "core/AssetStaging.h"
 
+#include "core/AsciiText.h"
 #include "core/PathText.h"
 #include "platform/FileSystem.h"
 
@@ -44,15 +45,6 @@ struct Reference {
 
 std::string Slashed(const fs::path& path) { return ToForwardSlashes(PathToUtf8(path)); }
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 // 32-bit FNV-1a: a short, stable tag for a source path.
 std::uint32_t Fnv1a(std::string_view text) {
     std::uint32_t hash = 2166136261u;
@@ -86,7 +78,7 @@ public:
                 return false;
             }
             if (reference.placement == Placement::Inside) {
-                claims_[LowerAscii(reference.relative)] = reference.sourceKey;
+                claims_[AsciiLower(reference.relative)] = reference.sourceKey;
             }
         }
         for (Reference& reference : references) {
@@ -191,7 +183,7 @@ private:
                 stored = stem + "-" + std::to_string(n) + extension;
             }
         }
-        claims_[LowerAscii(stored)] = reference.sourceKey;
+        claims_[AsciiLower(stored)] = reference.sourceKey;
         staged_[stagedKey] = stored;
 
         const fs::path target = folder_ / PathFromUtf8(stored);
@@ -211,7 +203,7 @@ private:
 
     // Names compare without ASCII case: on Windows two such names are one file.
     bool ClaimedByOther(const std::string& stored, const std::string& sourceKey) const {
-        const auto claim = claims_.find(LowerAscii(stored));
+        const auto claim = claims_.find(AsciiLower(stored));
         return claim != claims_.end() && claim->second != sourceKey;
     }
 

@@ -3,6 +3,8 @@
 // byte; tests compare them whole.
 #include "shader/ShaderSource.h"
 
+#include "core/AsciiText.h"
+
 #include <array>
 #include <cstddef>
 
@@ -105,15 +107,6 @@ constexpr std::array<TransitionShader, 6> kTransitionShaders = {{
     {"pixelate", "assets/shaders/transition_pixelate.cso", kPixelateBody},
 }};
 
-std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
 
 const TransitionShader* FindTransition(std::string_view name) {
     const std::string lower = AsciiLower(name);

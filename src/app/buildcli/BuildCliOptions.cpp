@@ -2,16 +2,11 @@
 #include "BuildCliOptions.h"
 
 #include "build/RunBuild.h"
+#include "core/AsciiText.h"
 
 #include <algorithm>
 
 namespace {
-
-std::string LowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
-}
 
 bool IsOneOf(const std::string& text, std::initializer_list<const char*> values) {
     return std::any_of(values.begin(), values.end(), [&text](const char* value) { return text == value; });
@@ -20,7 +15,7 @@ bool IsOneOf(const std::string& text, std::initializer_list<const char*> values)
 }  // namespace
 
 BuildTarget ParseBuildTargetArg(const std::string& text) {
-    const std::string value = LowerAscii(text);
+    const std::string value = AsciiLower(text);
     if (IsOneOf(value, {"packaged", "packaged-demo"})) {
         return BuildTarget::PackagedDemo;
     }
@@ -34,7 +29,7 @@ BuildTarget ParseBuildTargetArg(const std::string& text) {
 }
 
 BuildMode ParseBuildModeArg(const std::string& text) {
-    const std::string value = LowerAscii(text);
+    const std::string value = AsciiLower(text);
     if (IsOneOf(value, {"releasecrinkled", "crinkled", "release-crinkled"})) {
         return BuildMode::ReleaseCrinkled;
     }
@@ -42,7 +37,7 @@ BuildMode ParseBuildModeArg(const std::string& text) {
 }
 
 SizeTarget ParseSizeTargetArg(const std::string& text) {
-    const std::string value = LowerAscii(text);
+    const std::string value = AsciiLower(text);
     if (IsOneOf(value, {"1k", "2k", "4k", "16k", "32k", "64k"})) {
         return SizeTarget::Size64K;
     }

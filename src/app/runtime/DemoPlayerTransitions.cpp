@@ -9,6 +9,7 @@
 #include "runtime/DemoPlayer.h"
 
 #include "PlayerGpu.h"
+#include "core/AsciiText.h"
 #include "graphics/GpuDevice.h"
 #include "graphics/PreviewRenderer.h"
 #include "runtime/AssetPack.h"
@@ -22,15 +23,6 @@ namespace {
 
 constexpr UINT kTransitionHeapSize = 8;
 
-std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
 
 // `text` with the spaces that open each line removed.
 std::string Unindented(std::string_view text) {

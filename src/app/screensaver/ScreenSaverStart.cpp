@@ -1,20 +1,18 @@
 // ScreenSaverStart.cpp: the screen saver's switches (see ScreenSaverStart.h).
 #include "ScreenSaverStart.h"
 
+#include "core/AsciiText.h"
+
 #include <cstddef>
 
 namespace {
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view expected) {
     if (text.size() != expected.size()) {
         return false;
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (LowerAscii(text[i]) != LowerAscii(expected[i])) {
+        if (AsciiLower(text[i]) != AsciiLower(expected[i])) {
             return false;
         }
     }
@@ -29,7 +27,7 @@ bool IsSaverSwitch(std::string_view argument, char letter) {
     }
     std::string_view rest = argument.substr(1);
     rest = rest.substr(0, rest.find(':'));
-    return rest.size() == 1 && LowerAscii(rest.front()) == LowerAscii(letter);
+    return rest.size() == 1 && AsciiLower(rest.front()) == AsciiLower(letter);
 }
 
 ScreenSaverStart DecideScreenSaverStart(const std::vector<std::string>& arguments) {

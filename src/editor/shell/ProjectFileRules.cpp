@@ -2,6 +2,7 @@
 // layout of a saved project (see ProjectFileRules.h).
 #include "editor/shell/ProjectFileRules.h"
 
+#include "core/AsciiText.h"
 #include "core/PathText.h"
 
 #include <array>
@@ -38,15 +39,6 @@ constexpr std::array<std::uint8_t, 4> kProjectAspectOfIde = {
     RenderAspect::Square1x1,   // 3: 1:1
 };
 static_assert(kProjectAspectOfIde.size() == RenderAspect::Count);
-
-std::string AsciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 }  // namespace
 
