@@ -7,9 +7,9 @@
 
 inline constexpr const char* kWindowTitlePrefix = "Moxelrig's Quorvalin - Shaders on the Beat - ";
 
-// The prefix followed by <name>. Built in steps: GCC 12 with a precompiled
-// standard library warns falsely of an out-of-bounds copy in an inlined
-// "prefix + name".
+// The prefix followed by <name>. Built in steps: GCC 12 warns falsely of an
+// out-of-bounds copy in an inlined "prefix + name" (and, inlined into a large
+// enough file, in moving this result into another string).
 inline std::string WindowTitle(std::string_view name) {
     std::string title = kWindowTitlePrefix;
     title.append(name);

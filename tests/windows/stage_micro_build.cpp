@@ -48,8 +48,7 @@ public:
         const fs::path bin = PathFromUtf8(script.substr(start, end - start)) / "bin";
         std::error_code ec;
         fs::create_directories(bin, ec);
-        fs::copy_file(player_, bin / player_.filename(), fs::copy_options::overwrite_existing, ec);
-        if (ec) {
+        if (!platform::CopyFileReplacing(player_, bin / player_.filename(), ec)) {
             log("stage: copying the built micro player failed: " + ec.message());
             return false;
         }

@@ -4,9 +4,8 @@
 // folder, executable path, safe file replacement and the removal of its
 // left-over temporary files, file copying over an existing file, the named
 // mutex held across two processes (the second started through the process
-// service), the
-// environment, the local clock, and ntdll's LZNT1 decoder on the reference
-// stream and on SLZ1 entries written by our own encoder.
+// service), the environment, the local clock, and ntdll's LZNT1 decoder on
+// the reference stream and on SLZ1 entries written by our own encoder.
 //
 // Usage: quorvalin_windows_platform_check <folder holding notes-example.bin
 //        and notes-example.lznt1>
