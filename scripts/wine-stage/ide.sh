@@ -53,6 +53,16 @@ menu_row() {  # <x>
 about_close=(883 113)
 theme_editor_close=(679 645)
 tutorial_close=(208 673)
+# Bands of one colour that a window draws: the title bars of the About
+# window, the theme editor and the tutorial (clear of their titles and
+# buttons); the Build Settings window's Clear button, left of its label; a
+# bare stretch of the Post FX mode's source panel, which the second theme
+# colours.
+about_mark=340x12+520+108
+theme_editor_mark=580x12+420+54
+tutorial_mark=440x12+640+15
+build_settings_mark=200x12+170+555
+theme_switch_mark=260x100+14+585
 # The Post FX mode: the source scene combo and its Flash item, the pixel
 # preset list's Vignette row, Add Preset, and the Shader Editor's Compile.
 fx_source_combo=(100 529)
@@ -494,40 +504,137 @@ open_menu_item() {  # <menu's name> <menu> <item's name> <item>
     click "${item[@]}"
 }
 
-# Opens <what> from a menu and requires it on screen: <area> changed.
-ide_window() {  # <label> <what> <menu> <item> <area> [<submenu item>]
-    local label=$1 what=$2 menu=$3 item=$4
-    local -n header=$menu
+# --- the windows of the menus -------------------------------------------------------------------------
+
+# Where the IDE holds still while nothing is open: left of the Post FX
+# preview and the menu bar's frame counter.
+settle_area=1000x720+0+0
+
+# The screen holds still: the last screenshot and one taken two frames
+# later agree on $settle_area (a blinking text cursor aside).
+screen_settled() {
+    keep_raw settle
+    wait_frames "$(frames)" 2 "$step_limit" || return 1
     capture || true
-    keep_raw "window-$label"
-    menu_area=$(menu_row "${header[0]}")
-    window_area=$5
-    window_before=window-$label
-    step "a click on the menu for $what" "click_at $menu" menu_opened menu_unchanged ||
-        { ide_failed "$label" "the menu for $what did not open"; return 1; }
-    if [ -n "${6:-}" ]; then
-        local -n group=$item
-        xdotool mousemove "${group[@]}"
-        item=$6
+    [ "$(changed_pixels settle "$settle_area")" -lt 100 ]
+}
+
+# The window of the step at hand: the settled screen before its menu
+# opened (a kept screenshot's name); its menu (arrays of x and y, by name:
+# the menu's name, the group whose sub-menu holds the item or "", the item);
+# the area it covers; and its mark, a band that only the window draws in
+# one colour (its title bar, or a button where the title bar lies above the
+# display), with the tolerance by which the mark differs from what it
+# covers.
+window_before=""
+window_menu=""
+window_group=""
+window_item=""
+submenu_area=""
+window_area=""
+window_mark=""
+window_mark_tolerance=24
+
+# The mark shows: its band is of one colour, and differs from the screen
+# before the menu opened almost everywhere. The closing of another window
+# or of a menu cannot draw it.
+window_mark_shown() {
+    local size=${window_mark%%+*}
+    local area=$(( ${size%x*} * ${size#*x} ))
+    [ "$(pixels uneven "$raw" "$window_mark" 8 2> /dev/null || echo "$area")" -le $((area / 50)) ] &&
+        [ "$(changed_pixels "$window_before" "$window_mark" "$window_mark_tolerance")" -ge $((area * 9 / 10)) ]
+}
+window_shown() { window_mark_shown && [ "$(changed_pixels "$window_before" "$window_area")" -ge 20000 ]; }
+window_not_shown() { ! window_mark_shown; }
+# Closed: the mark is gone and the screen holds still.
+window_gone() { ! window_mark_shown && screen_settled; }
+window_menu_open() { [ "$(changed_pixels "$window_before" "$menu_area" 8)" -ge 300 ]; }
+window_submenu_open() { [ "$(changed_pixels "$window_before" "$submenu_area" 8)" -ge 300 ]; }
+
+# Takes screenshots until <check> succeeds, while the program draws at most
+# <n> frames (and $step_limit s); fails otherwise.
+shows_within() {  # <n> <check>
+    local start limit
+    start=$(frames)
+    limit=$(( $(milliseconds) + step_limit * 1000 ))
+    while :; do
+        capture || true
+        ! $2 || return 0
+        [ $(( $(frames) - start )) -lt "$1" ] && [ "$(milliseconds)" -lt "$limit" ] && still_running || return 1
+        sleep 0.05
+    done
+}
+
+# Clicks the window's item: its menu is opened first unless it shows, and
+# its group hovered until the sub-menu shows (a click sent before them
+# would miss the item).
+send_window_item() {
+    local -n header=$window_menu item=$window_item
+    capture || true
+    if ! window_menu_open; then
+        click "${header[@]}"
+        shows_within 20 window_menu_open || return 0
     fi
-    step "$what on screen" "click_at $item" window_shown "" || { ide_failed "$label" "$what did not show"; return 1; }
+    if [ -n "$window_group" ]; then
+        local -n group=$window_group
+        xdotool mousemove "${group[@]}"
+        shows_within 20 window_submenu_open || return 0
+    fi
+    click "${item[@]}"
+}
+
+# Opens <what> from a menu and requires it on screen: once the screen holds
+# still, a click on the menu's name opens the menu, a click on the item (the
+# group hovered first, when given) shows the window's mark and changes
+# <area>; the item is clicked again while the mark does not show.
+ide_window() {  # <label> <what> <menu> <item> <area> <mark> [<group>]
+    local label=$1 what=$2
+    step "before $what: the screen holds still" ":" screen_settled "" ||
+        { ide_failed "$label" "the screen did not hold still before $what was opened"; return 1; }
+    keep_raw "window-$label"
+    window_before=window-$label
+    window_menu=$3
+    window_item=$4
+    window_area=$5
+    window_mark=$6
+    window_group=${7:-}
+    local -n header=$3
+    menu_area=$(menu_row "${header[0]}")
+    if [ -n "$window_group" ]; then
+        local -n item=$4
+        submenu_area=$(menu_row "${item[0]}")
+    fi
+    step "a click on the menu for $what" "click_at $3" menu_opened menu_unchanged ||
+        { ide_failed "$label" "the menu for $what did not open"; return 1; }
+    step "$what on screen" send_window_item window_shown window_not_shown ||
+        { ide_failed "$label" "$what did not show"; return 1; }
     ide_shot "$label"
 }
 click_at() { local -n at=$1; click "${at[@]}"; }
-window_shown() { [ "$(changed_pixels "$window_before" "$window_area")" -ge 20000 ]; }
+
+# Closes the window last opened with a click at <x> <y> (sent again while
+# its mark shows) and requires it gone.
+ide_close_window() {  # <label> <what> <x> <y>
+    step "$2 closed" "click $3 $4" window_gone window_mark_shown ||
+        ide_failed "$1-closed" "$2 did not close"
+}
 
 # The windows opened from the menus: About, the theme editor, a tutorial
 # (each closed again), and Build Settings, whose close button lies above
 # this small display (it stays open); a switch of the theme changes the
-# frame's colours.
+# frame's colours, even of a bare panel no menu reaches.
 ide_windows() {
-    ide_window about "the About window" help_menu about_item 400x400+440+160 && click "${about_close[@]}"
-    ide_window theme-editor "the theme editor" theme_menu edit_theme_item 700x500+280+100 &&
-        click "${theme_editor_close[@]}"
-    ide_window tutorial "a tutorial" tuts_menu tutorial_group_item 800x500+250+120 tutorial_page_item &&
-        click "${tutorial_close[@]}"
-    ide_window theme-switch "the second theme's colours" theme_menu second_theme_item 300x600+0+60
-    ide_window build-settings "the Build Settings window" file_menu build_settings_item 900x500+180+100
+    ide_window about "the About window" help_menu about_item 400x400+440+160 "$about_mark" &&
+        ide_close_window about "the About window" "${about_close[@]}"
+    ide_window theme-editor "the theme editor" theme_menu edit_theme_item 700x500+280+100 "$theme_editor_mark" &&
+        ide_close_window theme-editor "the theme editor" "${theme_editor_close[@]}"
+    ide_window tutorial "a tutorial" tuts_menu tutorial_page_item 800x500+250+120 "$tutorial_mark" \
+        tutorial_group_item && ide_close_window tutorial "the tutorial" "${tutorial_close[@]}"
+    # (The two themes' panels are close in colour.)
+    window_mark_tolerance=8 ide_window theme-switch "the second theme's colours" theme_menu second_theme_item \
+        300x600+0+60 "$theme_switch_mark"
+    ide_window build-settings "the Build Settings window" file_menu build_settings_item 900x500+180+100 \
+        "$build_settings_mark"
     ide_check_boxes windows || true
 }
 

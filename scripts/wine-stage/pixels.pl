@@ -7,6 +7,9 @@
 #                                               Perl expression over $r, $g and $b, holds
 #   pixels.pl diff <xwd> <xwd> <WxH+X+Y> [<d>]  pixels of the rectangle that differ by more
 #                                               than <d> (default 0) in any channel
+#   pixels.pl uneven <xwd> <WxH+X+Y> [<d>]      pixels of the rectangle that differ from its
+#                                               first pixel by more than <d> (default 0) in
+#                                               any channel: 0 for a rectangle of one colour
 #   pixels.pl mask <xwd> <WxH+X+Y> <test>       the pixels of the rectangle for which <test>
 #                                               holds, cut to their bounding box: one line of
 #                                               "#" and "." per row; nothing when none does
@@ -85,6 +88,20 @@ if ($command eq 'at') {
         }
     }
     print "$count\n";
+} elsif ($command eq 'uneven' && (@ARGV == 2 || @ARGV == 3)) {
+    my $shot = load($ARGV[0]);
+    my ($w, $h, $x, $y) = rectangle($shot, $ARGV[1]);
+    my $tolerance = $ARGV[2] // 0;
+    my @first = unpack('C3', row($shot, $x, $y, 1));
+    my $count = 0;
+    for my $line ($y .. $y + $h - 1) {
+        my @p = unpack('C*', row($shot, $x, $line, $w));
+        for (my $i = 0; $i < @p; $i += 4) {
+            $count++ if abs($p[$i] - $first[0]) > $tolerance || abs($p[$i + 1] - $first[1]) > $tolerance ||
+                        abs($p[$i + 2] - $first[2]) > $tolerance;
+        }
+    }
+    print "$count\n";
 } elsif ($command eq 'mask' && @ARGV == 3) {
     my $shot = load($ARGV[0]);
     my ($w, $h, $x, $y) = rectangle($shot, $ARGV[1]);
@@ -108,5 +125,6 @@ if ($command eq 'at') {
         print substr($_, $left, $right - $left + 1), "\n" for @rows[$inked[0] .. $inked[-1]];
     }
 } else {
-    fail("usage: pixels.pl at <xwd> <x>,<y>... | count <xwd> <WxH+X+Y> <test> | diff <xwd> <xwd> <WxH+X+Y> [<d>] | mask <xwd> <WxH+X+Y> <test>");
+    fail("usage: pixels.pl at <xwd> <x>,<y>... | count <xwd> <WxH+X+Y> <test> | diff <xwd> <xwd> <WxH+X+Y> [<d>] | " .
+         "uneven <xwd> <WxH+X+Y> [<d>] | mask <xwd> <WxH+X+Y> <test>");
 }
