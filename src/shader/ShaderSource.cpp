@@ -107,7 +107,6 @@ constexpr std::array<TransitionShader, 6> kTransitionShaders = {{
     {"pixelate", "assets/shaders/transition_pixelate.cso", kPixelateBody},
 }};
 
-
 const TransitionShader* FindTransition(std::string_view name) {
     const std::string lower = AsciiLower(name);
     for (const TransitionShader& shader : kTransitionShaders) {

@@ -23,7 +23,6 @@ namespace {
 
 constexpr UINT kTransitionHeapSize = 8;
 
-
 // `text` with the spaces that open each line removed.
 std::string Unindented(std::string_view text) {
     std::string result;
