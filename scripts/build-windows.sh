@@ -3,5 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scripts/fetch-miniaudio-source.sh >/dev/null
+scripts/fetch-imgui-source.sh >/dev/null
 cmake --preset windows
 cmake --build --preset windows

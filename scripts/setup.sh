@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+scripts/fetch-miniaudio-source.sh  # miniaudio, the audio library of both builds
 scripts/fetch-imgui-source.sh  # Dear ImGui sources for the Windows cross build
 cmake --preset linux
 cmake --build --preset linux

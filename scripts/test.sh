@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scripts/fetch-miniaudio-source.sh >/dev/null
 if [ ! -f build/linux/build.ninja ]; then
     cmake --preset linux
 fi

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,16 @@ public:
 
     bool IsPlaying() const;
 
+    // Where the music is: its frame, counted at its own sample rate (the
+    // rate SeekSeconds uses), or the target of a seek still on its way to
+    // the audio thread. Nothing without music.
+    struct MusicCursor {
+        std::uint64_t frame = 0;
+        std::uint32_t sampleRate = 0;
+        double Seconds() const { return sampleRate ? static_cast<double>(frame) / sampleRate : 0.0; }
+    };
+    std::optional<MusicCursor> Cursor() const;
+
     // Plays the file at `path` (UTF-8) once, beside the music; fire and forget.
     void PlayOneShot(const std::string& path);
 
@@ -69,6 +80,7 @@ private:
     };
 
     void DiscardSound();
+    std::uint32_t MusicSampleRate() const;  // needs a sound
 
     // Each pointer uninitialises, then frees, what it owns.
     std::unique_ptr<ma_engine, EngineRelease> engine;

@@ -223,7 +223,10 @@ private:
     void WatchOverlayKey();
     void ApplyEntry(const TrackEntry& entry);
     void StartTransition(const TrackEntry& entry);
-    void StartMusic(std::int32_t clipIndex);
+    // Music events write one line each on standard output: the clip that
+    // started on which beat, and where the music was when the demo stopped it.
+    void StartMusic(std::int32_t clipIndex, std::int32_t row);
+    void StopMusic(std::int32_t row);
     // Ends the running transition with its pending switch; `row` becomes
     // `completedRow` unless it is negative.
     void FinishTransition(std::int32_t row);

@@ -1,9 +1,8 @@
-// AudioPlayer.cpp: music and one-shots on miniaudio's engine.
-//
-// Written against miniaudio's own API: the Windows build compiles it with the
-// real miniaudio.h, builds without one with the stand-in of the same subset
-// (miniaudio_standin/). Nothing here knows which of the two it got.
+// AudioPlayer.cpp: music and one-shots on miniaudio's engine, and the hook
+// through which tests run that engine without a device (AudioEngineOverride.h).
 #include "audio/AudioPlayer.h"
+
+#include "audio/AudioEngineOverride.h"
 
 #include <miniaudio.h>
 
@@ -16,7 +15,8 @@ namespace {
 // The frame at `seconds` into a sound of `sampleRate`, truncated. Converting
 // a negative, NaN or out-of-range double to an unsigned integer is undefined,
 // so those are pinned: before the start is frame 0, beyond the range is the
-// last representable frame (past any sound's end).
+// last frame miniaudio takes as a seek target (past any sound's end; the
+// largest value means "no seek" to it).
 ma_uint64 FrameAtSeconds(float seconds, ma_uint32 sampleRate) {
     const double frame = static_cast<double>(seconds) * sampleRate;
     if (!(frame > 0.0)) {
@@ -25,14 +25,26 @@ ma_uint64 FrameAtSeconds(float seconds, ma_uint32 sampleRate) {
     // 2^64 is exactly representable; every double below it converts safely.
     constexpr double kFirstOutOfRange = 18446744073709551616.0;
     if (frame >= kFirstOutOfRange) {
-        return std::numeric_limits<ma_uint64>::max();
+        return std::numeric_limits<ma_uint64>::max() - 1;
     }
     return static_cast<ma_uint64>(frame);
 }
 
+// The installed engine override; null in the programs.
+audio_override::EngineOverride* g_engineOverride = nullptr;
+
 }  // namespace
 
+audio_override::EngineOverride* audio_override::Install(EngineOverride* engineOverride) {
+    EngineOverride* previous = g_engineOverride;
+    g_engineOverride = engineOverride;
+    return previous;
+}
+
 void AudioPlayer::EngineRelease::operator()(ma_engine* object) const {
+    if (g_engineOverride) {
+        g_engineOverride->EngineStopping(*object);
+    }
     ma_engine_uninit(object);
     delete object;
 }
@@ -58,8 +70,21 @@ bool AudioPlayer::Init() {
         return true;
     }
     std::unique_ptr<ma_engine> created(new (std::nothrow) ma_engine());
-    if (!created || ma_engine_init(nullptr, created.get()) != MA_SUCCESS) {
+    if (!created) {
+        return false;
+    }
+    ma_result result = MA_ERROR;
+    if (g_engineOverride) {
+        ma_engine_config config = ma_engine_config_init();
+        result = g_engineOverride->Configure(config) ? ma_engine_init(&config, created.get()) : MA_ERROR;
+    } else {
+        result = ma_engine_init(nullptr, created.get());
+    }
+    if (result != MA_SUCCESS) {
         return false;  // a failed init leaves nothing to uninitialise: just freed
+    }
+    if (g_engineOverride) {
+        g_engineOverride->EngineStarted(*created);
     }
     engine.reset(created.release());
     initialized = true;
@@ -138,10 +163,8 @@ void AudioPlayer::Stop() {
     }
 }
 
-void AudioPlayer::SeekSeconds(float seconds) {
-    if (!sound) {
-        return;
-    }
+// The sound's own rate, or the engine's when the sound reports none.
+std::uint32_t AudioPlayer::MusicSampleRate() const {
     ma_format format = ma_format_unknown;
     ma_uint32 channels = 0;
     ma_uint32 sampleRate = 0;
@@ -151,11 +174,25 @@ void AudioPlayer::SeekSeconds(float seconds) {
     if (sampleRate == 0) {
         sampleRate = ma_engine_get_sample_rate(engine.get());
     }
-    ma_sound_seek_to_pcm_frame(sound.get(), FrameAtSeconds(seconds, sampleRate));
+    return sampleRate;
+}
+
+void AudioPlayer::SeekSeconds(float seconds) {
+    if (sound) {
+        ma_sound_seek_to_pcm_frame(sound.get(), FrameAtSeconds(seconds, MusicSampleRate()));
+    }
 }
 
 bool AudioPlayer::IsPlaying() const {
     return sound && ma_sound_is_playing(sound.get());
+}
+
+std::optional<AudioPlayer::MusicCursor> AudioPlayer::Cursor() const {
+    ma_uint64 frame = 0;
+    if (!sound || ma_sound_get_cursor_in_pcm_frames(sound.get(), &frame) != MA_SUCCESS) {
+        return std::nullopt;
+    }
+    return MusicCursor{frame, MusicSampleRate()};
 }
 
 void AudioPlayer::PlayOneShot(const std::string& path) {

@@ -1,25 +1,22 @@
-// AudioPlayer on the miniaudio stand-in: loading from files and memory,
-// transport (play, pause, stop, seek), one-shots, and the life cycle. The
-// stand-in's clock is moved by hand and its engines inspected, so positions
-// are exact frame counts.
+// AudioPlayer on the real miniaudio: loading from files and memory (WAV, FLAC
+// and MP3), transport (play, pause, stop, seek), one-shots, bad input and the
+// life cycle. The engines run without a device and are mixed by hand
+// (support/ManualAudio.h), so positions are frame counts and a test can hear
+// whether anything sounds.
 #include "audio/AudioPlayer.h"
 
 #include "AudioFixtures.h"
-#include "StandinControl.h"
+#include "support/ManualAudio.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <limits>
-#include <optional>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using audio_fixtures::Container;
-using miniaudio_standin::Inspect;
-using miniaudio_standin::SoundView;
 using testing_support::TempFolder;
 
 namespace {
@@ -27,7 +24,8 @@ namespace {
 constexpr int kRate = 44100;
 constexpr std::int64_t kLength = 3 * kRate;  // a 3 s music clip
 
-// One player, a hand-moved clock and a folder of generated clips.
+// One player, engines moved by hand at the clips' rate and a folder of
+// generated clips.
 class AudioPlayerTest : public ::testing::Test {
 protected:
     // A 3 s, 44.1 kHz mono tone; its path as UTF-8.
@@ -41,33 +39,15 @@ protected:
         return testing_support::ReadFile(PathFromUtf8(Clip(container, frames, rate)));
     }
 
-    // The sounds of the one live engine.
-    std::vector<SoundView> Sounds() {
-        const auto view = Inspect();
-        EXPECT_EQ(view.engines.size(), 1u);
-        return view.engines.empty() ? std::vector<SoundView>{} : view.engines[0].sounds;
-    }
-
-    // The music sound, when the engine has one.
-    std::optional<SoundView> Music() {
-        std::optional<SoundView> music;
-        for (const SoundView& sound : Sounds()) {
-            if (!sound.fireAndForget) {
-                EXPECT_FALSE(music) << "more than one music sound";
-                music = sound;
-            }
-        }
-        return music;
-    }
-
-    std::uint64_t Cursor() {
-        const auto music = Music();
-        return music ? music->cursor : std::numeric_limits<std::uint64_t>::max();
+    // The music's frame, or the largest value without music.
+    std::uint64_t Frame() {
+        const auto cursor = player.Cursor();
+        return cursor ? cursor->frame : std::numeric_limits<std::uint64_t>::max();
     }
 
     TempFolder dir;
     int clips = 0;
-    miniaudio_standin::ManualClock clock;
+    manual_audio::ManualAudio audio{kRate};
     AudioPlayer player;
 };
 
@@ -94,44 +74,47 @@ protected:
         } else {
             ASSERT_TRUE(player.LoadFile(Clip(clip.container)));
         }
-        const auto music = Music();
-        ASSERT_TRUE(music);
-        EXPECT_EQ(music->sampleRate, static_cast<std::uint32_t>(kRate));
-        EXPECT_EQ(music->length, static_cast<std::uint64_t>(kLength));
+        const auto cursor = player.Cursor();
+        ASSERT_TRUE(cursor);
+        EXPECT_EQ(cursor->sampleRate, static_cast<std::uint32_t>(kRate));
+        EXPECT_EQ(cursor->frame, 0u);
         EXPECT_FALSE(player.IsPlaying()) << "a loaded sound waits for Play";
-        EXPECT_EQ(music->cursor, 0u);
+        audio.Advance(100ms);
+        EXPECT_EQ(audio.LastPeak(), 0.0f) << "nothing sounds before Play";
     }
 };
 
 TEST_P(AudioPlayerClipTest, PauseResumesWhereItStoppedAndStopRestarts) {
     player.Play();
-    clock.Advance(1s);
+    audio.Advance(1s);
     EXPECT_TRUE(player.IsPlaying());
-    EXPECT_EQ(Cursor(), 44100u);
+    EXPECT_GT(audio.LastPeak(), 0.1f) << "the tone sounds";
+    EXPECT_EQ(Frame(), 44100u);
 
     player.Pause();
-    clock.Advance(1s);
+    audio.Advance(1s);
     EXPECT_FALSE(player.IsPlaying());
-    EXPECT_EQ(Cursor(), 44100u);
+    EXPECT_EQ(audio.LastPeak(), 0.0f);
+    EXPECT_EQ(Frame(), 44100u);
 
     player.Play();
-    clock.Advance(500ms);
-    EXPECT_EQ(Cursor(), 66150u);
+    audio.Advance(500ms);
+    EXPECT_EQ(Frame(), 66150u);
 
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
-    EXPECT_EQ(Cursor(), 0u);
-    clock.Advance(1s);
-    EXPECT_EQ(Cursor(), 0u);
+    EXPECT_EQ(Frame(), 0u);
+    audio.Advance(1s);
+    EXPECT_EQ(Frame(), 0u);
+    EXPECT_EQ(audio.LastPeak(), 0.0f);
 
     player.Play();
-    clock.Advance(250ms);
+    audio.Advance(250ms);
     EXPECT_TRUE(player.IsPlaying());
-    EXPECT_EQ(Cursor(), 11025u);
+    EXPECT_EQ(Frame(), 11025u);
 }
 
 TEST_P(AudioPlayerClipTest, SeekTargetsSecondsTimesTheSoundsOwnRate) {
-    // The engine runs at 48 kHz; frames count at the clip's 44.1 kHz.
     const struct {
         float seconds;
         std::uint64_t frame;
@@ -142,21 +125,26 @@ TEST_P(AudioPlayerClipTest, SeekTargetsSecondsTimesTheSoundsOwnRate) {
         {-1.0f, 0},  // before the start: the first frame
         {-std::numeric_limits<float>::infinity(), 0},
         {std::numeric_limits<float>::quiet_NaN(), 0},
-        {1e30f, static_cast<std::uint64_t>(kLength)},  // far past the end: at the end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         player.SeekSeconds(1.0f);  // somewhere else first
         player.SeekSeconds(c.seconds);
-        EXPECT_EQ(Cursor(), c.frame);
+        EXPECT_EQ(Frame(), c.frame);
         EXPECT_FALSE(player.IsPlaying());
     }
 
     player.Play();
     player.SeekSeconds(2.5f);
-    clock.Advance(100ms);
+    audio.Advance(100ms);
     EXPECT_TRUE(player.IsPlaying());
-    EXPECT_EQ(Cursor(), 110250u + 4410u);
+    EXPECT_EQ(Frame(), 110250u + 4410u);
+
+    // Far past the end: the music is over, not back at its start.
+    player.SeekSeconds(1e30f);
+    audio.Advance(100ms);
+    EXPECT_EQ(audio.LastPeak(), 0.0f);
+    EXPECT_GT(Frame(), 110250u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AudioPlayerClipTest,
@@ -168,34 +156,56 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioPlayerClipTest,
                                            ClipCase{"Mp3Memory", Container::Mp3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file's music is decoded at the engine's rate, a memory image's at its
+// own: either way a seek lands on the same second.
+TEST_F(AudioPlayerTest, SeekCountsAtTheMusicsOwnRate) {
+    manual_audio::ManualAudio engineAt48k(48000);
+    ASSERT_TRUE(player.Init());
+    ASSERT_TRUE(player.LoadFile(Clip(Container::Wav)));
+    player.SeekSeconds(2.5f);
+    EXPECT_EQ(Frame(), 120000u);
+    EXPECT_EQ(player.Cursor()->sampleRate, 48000u);
+
+    const std::string image = Image(Container::Wav);
+    ASSERT_TRUE(player.LoadFromMemory(image.data(), image.size()));
+    player.SeekSeconds(2.5f);
+    EXPECT_EQ(Frame(), 110250u);
+    EXPECT_EQ(player.Cursor()->sampleRate, 44100u);
+    EXPECT_DOUBLE_EQ(player.Cursor()->Seconds(), 2.5);
+}
+
 // [SECTION] Loading ----------------------------------------------------------
 
 TEST_F(AudioPlayerTest, EachLoadReplacesTheMusic) {
     ASSERT_TRUE(player.Init());
     ASSERT_TRUE(player.LoadFile(Clip(Container::Wav)));
     player.Play();
-    clock.Advance(1s);
+    audio.Advance(1s);
 
     const std::string image = Image(Container::Flac, 22050, 22050);
     ASSERT_TRUE(player.LoadFromMemory(image.data(), image.size()));
     EXPECT_FALSE(player.IsPlaying());
-    ASSERT_EQ(Sounds().size(), 1u);
-    EXPECT_EQ(Music()->sampleRate, 22050u);
-    EXPECT_EQ(Music()->cursor, 0u);
+    EXPECT_EQ(player.Cursor()->sampleRate, 22050u);
+    EXPECT_EQ(Frame(), 0u);
+    audio.Advance(100ms);
+    EXPECT_EQ(audio.LastPeak(), 0.0f) << "the first music is gone";
 
     ASSERT_TRUE(player.LoadFile(Clip(Container::Mp3)));
-    ASSERT_EQ(Sounds().size(), 1u);
-    EXPECT_EQ(Music()->sampleRate, 44100u);
+    EXPECT_EQ(player.Cursor()->sampleRate, 44100u);
 }
 
+// Every kind of bad input: the load fails, and the music that played before
+// is gone (nothing sounds, nothing can be started).
 TEST_F(AudioPlayerTest, FailedLoadLeavesNoMusic) {
     ASSERT_TRUE(player.Init());
     const std::string music = Clip(Container::Wav);
-    testing_support::WriteFile(dir / "notes.txt", "not audio at all, just some words");
-    const std::string textImage = "not audio at all, just some words";
+    const std::string text = "not audio at all, just some words";
+    testing_support::WriteFile(dir / "notes.txt", text);
+    testing_support::WriteFile(dir / "empty.wav", "");
     const std::string oggImage = Image(Container::OggVorbis);
     const std::string wavImage = Image(Container::Wav);
     const std::string headerOnly = wavImage.substr(0, 20);
+    testing_support::WriteFile(dir / "cut.wav", headerOnly);
 
     const struct {
         const char* name;
@@ -203,11 +213,13 @@ TEST_F(AudioPlayerTest, FailedLoadLeavesNoMusic) {
     } cases[] = {
         {"missing file", [&] { return player.LoadFile(PathToUtf8(dir / "missing.wav")); }},
         {"folder", [&] { return player.LoadFile(PathToUtf8(dir.path())); }},
+        {"empty file", [&] { return player.LoadFile(PathToUtf8(dir / "empty.wav")); }},
         {"text file", [&] { return player.LoadFile(PathToUtf8(dir / "notes.txt")); }},
+        {"cut file", [&] { return player.LoadFile(PathToUtf8(dir / "cut.wav")); }},
         {"ogg file", [&] { return player.LoadFile(Clip(Container::OggVorbis)); }},
-        {"text image", [&] { return player.LoadFromMemory(textImage.data(), textImage.size()); }},
+        {"text image", [&] { return player.LoadFromMemory(text.data(), text.size()); }},
         {"ogg image", [&] { return player.LoadFromMemory(oggImage.data(), oggImage.size()); }},
-        {"cut header", [&] { return player.LoadFromMemory(headerOnly.data(), headerOnly.size()); }},
+        {"cut image", [&] { return player.LoadFromMemory(headerOnly.data(), headerOnly.size()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,11 +229,28 @@ TEST_F(AudioPlayerTest, FailedLoadLeavesNoMusic) {
 
         EXPECT_FALSE(c.load());
         EXPECT_FALSE(player.IsPlaying()) << "the previous music is gone";
-        EXPECT_TRUE(Sounds().empty());
+        EXPECT_FALSE(player.Cursor());
         player.Play();
         player.SeekSeconds(1.0f);
         EXPECT_FALSE(player.IsPlaying());
+        audio.Advance(50ms);
+        EXPECT_EQ(audio.LastPeak(), 0.0f);
     }
+}
+
+// Audio data that stops before its header says it does plays what there is
+// and then ends.
+TEST_F(AudioPlayerTest, CutShortDataPlaysWhatThereIs) {
+    ASSERT_TRUE(player.Init());
+    const std::string whole = Image(Container::Wav);
+    const std::string half = whole.substr(0, whole.size() / 2);  // the header still claims 3 s
+    ASSERT_TRUE(player.LoadFromMemory(half.data(), half.size()));
+    player.Play();
+    audio.Advance(1s);
+    EXPECT_GT(audio.LastPeak(), 0.1f);
+    audio.Advance(1s);  // past the data's end at about 1.5 s
+    audio.Advance(1s);
+    EXPECT_EQ(audio.LastPeak(), 0.0f);
 }
 
 TEST_F(AudioPlayerTest, RefusedMemoryImageKeepsTheMusic) {
@@ -229,14 +258,26 @@ TEST_F(AudioPlayerTest, RefusedMemoryImageKeepsTheMusic) {
     const std::string image = Image(Container::Mp3);
     ASSERT_TRUE(player.LoadFromMemory(image.data(), image.size()));
     player.Play();
-    clock.Advance(1s);
+    audio.Advance(1s);
 
     EXPECT_FALSE(player.LoadFromMemory(nullptr, image.size()));
     EXPECT_FALSE(player.LoadFromMemory(image.data(), 0));
     EXPECT_TRUE(player.IsPlaying());
-    EXPECT_EQ(Sounds().size(), 1u);
-    clock.Advance(1s);
-    EXPECT_EQ(Cursor(), 88200u);
+    audio.Advance(1s);
+    EXPECT_EQ(Frame(), 88200u);
+}
+
+TEST_F(AudioPlayerTest, MemoryImageIsTheirOwnCopy) {
+    ASSERT_TRUE(player.Init());
+    std::string image = Image(Container::Flac);
+    ASSERT_TRUE(player.LoadFromMemory(image.data(), image.size()));
+    std::fill(image.begin(), image.end(), '\0');  // the caller's bytes go
+    image.clear();
+    image.shrink_to_fit();
+    player.Play();
+    audio.Advance(1s);
+    EXPECT_GT(audio.LastPeak(), 0.1f);
+    EXPECT_EQ(Frame(), 44100u);
 }
 
 // [SECTION] One-shots --------------------------------------------------------
@@ -245,35 +286,36 @@ TEST_F(AudioPlayerTest, OneShotPlaysBesideTheMusicAndIsForgotten) {
     ASSERT_TRUE(player.Init());
     const std::string shot = Clip(Container::Wav, kRate / 2);
     player.PlayOneShot(shot);  // no music needed
-    ASSERT_EQ(Sounds().size(), 1u);
-    EXPECT_TRUE(Sounds()[0].fireAndForget);
+    EXPECT_EQ(audio.SoundingOneShots(), 1);
     EXPECT_FALSE(player.IsPlaying()) << "a one-shot is not the music";
-    clock.Advance(1s);
-    EXPECT_TRUE(Sounds().empty());
+    EXPECT_FALSE(player.Cursor());
+    audio.Advance(250ms);
+    EXPECT_GT(audio.LastPeak(), 0.1f);
+    audio.Advance(1s);
+    EXPECT_EQ(audio.SoundingOneShots(), 0);
+    audio.Advance(100ms);
+    EXPECT_EQ(audio.LastPeak(), 0.0f) << "the one-shot ended by itself";
 
     ASSERT_TRUE(player.LoadFile(Clip(Container::Flac)));
     player.Play();
     player.PlayOneShot(shot);
     player.PlayOneShot(PathToUtf8(dir / "missing.wav"));
     EXPECT_TRUE(player.IsPlaying());
-    ASSERT_EQ(Sounds().size(), 2u);
-    EXPECT_TRUE(Sounds()[1].fireAndForget);
-    EXPECT_TRUE(Sounds()[1].playing);
+    EXPECT_EQ(audio.SoundingOneShots(), 1);
 
-    clock.Advance(1s);
-    EXPECT_EQ(Sounds().size(), 1u) << "the engine freed the one-shot at its end";
+    audio.Advance(1s);
+    EXPECT_EQ(audio.SoundingOneShots(), 0);
     EXPECT_TRUE(player.IsPlaying());
-    EXPECT_EQ(Cursor(), 44100u);
+    EXPECT_EQ(Frame(), 44100u);
 }
 
 // [SECTION] Life cycle -------------------------------------------------------
 
 TEST_F(AudioPlayerTest, InitTwiceStartsOneEngine) {
-    const auto before = Inspect().enginesCreated;
     EXPECT_TRUE(player.Init());
     EXPECT_TRUE(player.Init());
-    EXPECT_EQ(Inspect().enginesCreated, before + 1);
-    EXPECT_EQ(Inspect().engines.size(), 1u);
+    EXPECT_EQ(audio.EnginesStarted(), 1u);
+    EXPECT_EQ(audio.LiveEngines(), 1u);
 }
 
 TEST_F(AudioPlayerTest, WithoutAnEngineEverythingIsRefusedOrIgnored) {
@@ -288,11 +330,12 @@ TEST_F(AudioPlayerTest, WithoutAnEngineEverythingIsRefusedOrIgnored) {
         player.SeekSeconds(1.0f);
         player.PlayOneShot(music);
         EXPECT_FALSE(player.IsPlaying());
-        EXPECT_TRUE(Inspect().engines.empty());
+        EXPECT_FALSE(player.Cursor());
+        EXPECT_EQ(audio.LiveEngines(), 0u);
     };
     exercise();  // never initialised
     {
-        miniaudio_standin::NoOutputDevice noDevice;
+        manual_audio::NoAudioDevice noDevice;
         EXPECT_FALSE(player.Init());
         exercise();  // initialisation failed
     }
@@ -308,20 +351,21 @@ TEST_F(AudioPlayerTest, ShutdownThenInitGivesAWorkingPlayerWithoutMusic) {
     player.PlayOneShot(Clip(Container::Wav));
 
     player.Shutdown();
-    EXPECT_TRUE(Inspect().engines.empty());
+    EXPECT_EQ(audio.LiveEngines(), 0u);
     EXPECT_FALSE(player.IsPlaying());
     EXPECT_FALSE(player.LoadFile(Clip(Container::Wav)));
     player.Shutdown();  // twice is harmless
 
     ASSERT_TRUE(player.Init());
-    EXPECT_TRUE(Sounds().empty());
+    EXPECT_FALSE(player.Cursor());
+    EXPECT_EQ(audio.SoundingOneShots(), 0);
     player.Play();
     EXPECT_FALSE(player.IsPlaying());
     ASSERT_TRUE(player.LoadFile(Clip(Container::Mp3)));
     player.Play();
-    clock.Advance(100ms);
+    audio.Advance(100ms);
     EXPECT_TRUE(player.IsPlaying());
-    EXPECT_EQ(Cursor(), 4410u);
+    EXPECT_EQ(Frame(), 4410u);
 }
 
 TEST_F(AudioPlayerTest, DestroyingAPlayerReleasesItsEngineAndMusic) {
@@ -331,9 +375,23 @@ TEST_F(AudioPlayerTest, DestroyingAPlayerReleasesItsEngineAndMusic) {
         ASSERT_TRUE(other.Init());
         ASSERT_TRUE(other.LoadFromMemory(image.data(), image.size()));
         other.Play();
-        EXPECT_EQ(Inspect().engines.size(), 1u);
+        EXPECT_EQ(audio.LiveEngines(), 1u);
     }
-    EXPECT_TRUE(Inspect().engines.empty());
+    EXPECT_EQ(audio.LiveEngines(), 0u);
+}
+
+// The programs' own engine: miniaudio's defaults on the default playback
+// device, which on a machine without sound is the null device.
+TEST(AudioPlayerDevice, StartsOnTheDefaultDevice) {
+    AudioPlayer player;
+    ASSERT_TRUE(player.Init());
+    TempFolder dir;
+    ASSERT_TRUE(audio_fixtures::WriteTone(dir / "tone.wav", Container::Wav, 44100, 1, 44100));
+    ASSERT_TRUE(player.LoadFile(PathToUtf8(dir / "tone.wav")));
+    player.Play();
+    EXPECT_TRUE(player.IsPlaying());
+    player.Stop();
+    EXPECT_EQ(player.Cursor()->frame, 0u);
 }
 
 }  // namespace

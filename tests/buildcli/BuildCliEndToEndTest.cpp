@@ -184,8 +184,9 @@ TEST_F(BuildCliEndToEnd, SelfContainedAndScreenSaverPackWhatThePlayerLoads) {
             kSep, "[3/6] Verify runtime artifact",
             "Found runtime binary: " + folder + "/bin/" + player,
             kSep, "[4/6] Prepare packed project data",
-            "Bundled asset staging summary:", "  Audio: none", "  Textures: none",
-            "  Summary: audio staged 0/0, textures staged 0/0",
+            "Bundled asset staging summary:",
+            "  Audio[0]: " + PathToUtf8(temp / "pulse" / "audio" / "beat.wav") + " -> assets/audio/beat.wav [staged]",
+            "  Textures: none", "  Summary: audio staged 1/1, textures staged 0/0",
             "Precompiling vertex shader", "Precompiling used transitions", "Precompiling scene and post FX shaders",
             "Scene 0: Rings", "Scene 1: Bars", "Scene 2: Flash",
             kSep, "[5/6] Export clean solution directory",
@@ -206,7 +207,7 @@ TEST_F(BuildCliEndToEnd, SelfContainedAndScreenSaverPackWhatThePlayerLoads) {
              {std::string("project.json"), std::string("assets/shaders/vertex.cso"), crossfade,
               std::string("assets/shaders/scene_0.cso"), std::string("assets/shaders/scene_0_fx_0.cso"),
               std::string("assets/shaders/scene_0_fx_1.cso"), std::string("assets/shaders/scene_1.cso"),
-              std::string("assets/shaders/scene_2.cso")}) {
+              std::string("assets/shaders/scene_2.cso"), std::string("assets/audio/beat.wav")}) {
             EXPECT_TRUE(pack.Contains(name)) << name;
         }
         std::set<std::string> transitions;  // several names may share one blob file

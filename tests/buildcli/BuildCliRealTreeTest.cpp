@@ -89,7 +89,12 @@ TEST(BuildCliRealTree, BuildsTheExampleIntoAPlayerThatDrawsItOnTheBeatEvenAlone)
             }
             ++checked;
         }
-        EXPECT_EQ(checked, 40);  // five frames a beat over eight beats
+        // The music's own tempo, 256 BPM, from its first row on: 4.6875
+        // frames a beat over eight beats.
+        EXPECT_EQ(checked, 38);
+        EXPECT_NE(run.out.find("Music: clip 0 (assets/audio/beat.wav) started on beat 0 at 0.050 s\n"),
+                  std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Music: stopped on beat 15 at "), std::string::npos) << run.out;
         std::size_t dispatches = 0;
         for (const std::string& line : SplitLines(run.trace)) {
             EXPECT_NE(line.rfind("error", 0), 0u) << line;

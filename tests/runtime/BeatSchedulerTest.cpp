@@ -4,10 +4,10 @@
 #include "runtime/DemoPlayer.h"
 
 #include "PlayerTestSupport.h"
-#include "StandinControl.h"
 #include "audio/AudioFixtures.h"
 #include "audio/AudioPlayer.h"
 #include "platform/HeadlessWindow.h"
+#include "support/ManualAudio.h"
 #include "support/TempFolder.h"
 
 #include <limits>
@@ -175,7 +175,7 @@ TEST(BeatScheduler, MusicPlaysFromItsStartAndStopsWithTheTrack) {
     testing_support::TempFolder folder;
     const std::string song = (folder / "song.wav").string();
     ASSERT_TRUE(audio_fixtures::WriteTone(song, audio_fixtures::Container::Wav, 48000, 1, 48000));
-    miniaudio_standin::ManualClock clock;
+    manual_audio::ManualAudio audio;
 
     AudioClip clip;
     clip.path = song;
@@ -186,16 +186,19 @@ TEST(BeatScheduler, MusicPlaysFromItsStartAndStopsWithTheTrack) {
     ASSERT_TRUE(player->audio->Init());
 
     player->Update(1.5f);
-    auto sounds = miniaudio_standin::Inspect().engines.back().sounds;
-    ASSERT_FALSE(sounds.empty());
-    EXPECT_TRUE(sounds.back().playing);
-    clock.Advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(player->audio->IsPlaying());
+    ASSERT_TRUE(player->audio->Cursor());
+    EXPECT_EQ(player->audio->Cursor()->frame, 0u);
+    audio.Advance(std::chrono::milliseconds(500));
+    EXPECT_GT(audio.LastPeak(), 0.1f);
+    EXPECT_EQ(player->audio->Cursor()->frame, 24000u);
 
     player->Update(2.0f);  // row 3: stop, and back to the start of the sound
-    sounds = miniaudio_standin::Inspect().engines.back().sounds;
-    EXPECT_FALSE(sounds.back().playing);
-    EXPECT_EQ(sounds.back().cursor, 0u);
+    EXPECT_FALSE(player->audio->IsPlaying());
+    EXPECT_EQ(player->audio->Cursor()->frame, 0u);
     EXPECT_EQ(player->transport.state, 0);
+    audio.Advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(audio.LastPeak(), 0.0f);
 }
 
 TEST(BeatScheduler, AltDFlipsTheOverlayOncePerPress) {

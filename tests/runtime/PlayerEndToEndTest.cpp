@@ -317,8 +317,15 @@ TEST_F(PlayerEndToEnd, PlaysTheProjectPackedOntoItsExecutable) {
 
     const PlayerRun run = RunPlayer(packed, {"--windowed", "--no-loop"}, root / "scratch", kFrames);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(SplitLines(run.out), (Lines{"Loading project: " + (packed.parent_path() / "project.json").string(),
-                                     "Packed build detected. Loading project.json from executable."}));
+    // The music comes from its pack entry; the device plays it in real time,
+    // so only its start is exact under the virtual clock.
+    const Lines out = SplitLines(run.out);
+    ASSERT_EQ(out.size(), 4u) << run.out;
+    EXPECT_EQ(Lines(out.begin(), out.begin() + 3),
+              (Lines{"Loading project: " + (packed.parent_path() / "project.json").string(),
+                     "Packed build detected. Loading project.json from executable.",
+                     "Music: clip 0 (audio/beat.wav) started on beat 0 at 0.050 s"}));
+    EXPECT_EQ(out[3].rfind("Music: stopped on beat 15 at ", 0), 0u) << out[3];
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(run.errorLogExists);
     ExpectExampleDrawn(run, kFrames, "dispatch 80 45 1");

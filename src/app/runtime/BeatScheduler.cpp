@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -55,9 +56,7 @@ void DemoPlayer::UpdatePlayback(float dt) {
             transition.pendingScene = -2;
         } else {
             transport.state = 0;
-            if (audio) {
-                audio->Stop();
-            }
+            StopMusic(track.currentRow);
             // Every row up to the end applies; a track without a length ends after its last row.
             track.currentRow = track.len > 0 ? track.len : std::numeric_limits<std::int32_t>::max();
         }
@@ -113,13 +112,11 @@ void DemoPlayer::ApplyEntry(const TrackEntry& entry) {
         sceneOffset = entry.offset;
     }
     if (entry.music >= 0 && entry.music < static_cast<std::int32_t>(project.audio.size())) {
-        StartMusic(entry.music);
+        StartMusic(entry.music, row);
     }
     if (entry.stop) {
         transport.state = 0;
-        if (audio) {
-            audio->Stop();
-        }
+        StopMusic(row);
     }
 }
 
@@ -164,16 +161,32 @@ void DemoPlayer::StartTransition(const TrackEntry& entry) {
     transition.pendingScene = target;
 }
 
-void DemoPlayer::StartMusic(std::int32_t clipIndex) {
+void DemoPlayer::StartMusic(std::int32_t clipIndex, std::int32_t row) {
     const AudioClip& clip = project.audio[static_cast<std::size_t>(clipIndex)];
     // Every load replaces the current sound: a clip that does not load ends
     // the music that was playing.
     if (audio && LoadAudioClip(clip, PackDetected())) {
         audio->Play();
+        std::printf("Music: clip %d (%s) started on beat %d at %.3f s\n", clipIndex, clip.path.c_str(), row,
+                    transport.time);
+        std::fflush(stdout);
     }
     if (clip.bpm > 0.0f) {
         transport.bpm = clip.bpm;  // the next beat computation rescales all elapsed time
     }
+}
+
+void DemoPlayer::StopMusic(std::int32_t row) {
+    if (!audio) {
+        return;
+    }
+    const auto cursor = audio->Cursor();
+    if (cursor && audio->IsPlaying()) {
+        std::printf("Music: stopped on beat %d at %.3f s of the music, demo time %.3f s\n", row, cursor->Seconds(),
+                    transport.time);
+        std::fflush(stdout);
+    }
+    audio->Stop();
 }
 
 void DemoPlayer::FinishTransition(std::int32_t row) {

@@ -222,7 +222,7 @@ TEST_F(ProjectActionsEndToEnd, OpeningAndSavingACopyOfTheExampleKeepsEveryStored
     }
     testing_support::WriteFile(folder / "project.json", project.dump(4));
     const Files before = StoredPaths(project);
-    ASSERT_EQ(before.size(), 15u);
+    ASSERT_EQ(before.size(), 16u);
 
     const ProgramRun run = Run(CtrlKeys({"o", "s"}), "open=" + (folder / "project.json").string());
     ASSERT_EQ(run.exitCode, 0) << run.err;

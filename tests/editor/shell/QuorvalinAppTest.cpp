@@ -5,9 +5,9 @@
 
 #include "graphics/CommandContext.h"
 #include "graphics/SwapChain.h"
-#include "StandinControl.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ImGuiCompat.h"
+#include "support/ManualAudio.h"
 
 #include <optional>
 
@@ -30,7 +30,7 @@ TEST_P(StartUpFailures, ShowTheStepsTextAndLeaveNothingAliveOnceDeleted) {
     IdeFolders folders;
     IdeWindowForTest window;
     const std::string step = GetParam().name;
-    std::optional<miniaudio_standin::NoOutputDevice> noAudio;
+    std::optional<manual_audio::NoAudioDevice> noAudio;
     testing_support::TempFolder emptyLibraryFolder;
     if (step == "device") {
         headless::State().script.failFactoryCreation = true;

@@ -1,18 +1,19 @@
 // PlaybackFixture.h: an IDE object without interface system or GPU, in
 // private folders, with four scenes, a 64-row track at 120 BPM and a real
-// AudioPlayer over the miniaudio stand-in on a hand-moved clock. Clips are
-// small generated WAV files. Shared by the playback, transport, playlist and
+// AudioPlayer whose engine runs without a device at the clips' rate, moved by
+// hand (support/ManualAudio.h). Clips are small generated WAV files. Shared by the playback, transport, playlist and
 // audio library tests.
 #pragma once
 
 #include "audio/AudioFixtures.h"
 #include "audio/AudioPlayer.h"
-#include "audio/miniaudio_standin/StandinControl.h"
 #include "editor/shell/IdeTestSupport.h"
+#include "support/ManualAudio.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,28 +68,20 @@ protected:
     // One frame whose clock reads `clock`.
     void FrameAt(double clock) { ide->UpdatePlayback(clock, 1.0f / 60.0f); }
 
-    const miniaudio_standin::SoundView* Music() const {
-        static miniaudio_standin::StandinView view;
-        view = miniaudio_standin::Inspect();
-        if (view.engines.empty()) return nullptr;
-        for (const miniaudio_standin::SoundView& sound : view.engines.back().sounds) {
-            if (!sound.fireAndForget) return &sound;
-        }
-        return nullptr;
+    // The music as the audio player holds it: playing or not, and its frame.
+    struct MusicView {
+        bool playing = false;
+        std::uint64_t cursor = 0;
+    };
+    std::optional<MusicView> Music() const {
+        const auto cursor = audio.Cursor();
+        if (!cursor) return std::nullopt;
+        return MusicView{audio.IsPlaying(), cursor->frame};
     }
-    int OneShotsFired() const {
-        const miniaudio_standin::StandinView view = miniaudio_standin::Inspect();
-        int count = 0;
-        if (!view.engines.empty()) {
-            for (const miniaudio_standin::SoundView& sound : view.engines.back().sounds) {
-                count += sound.fireAndForget ? 1 : 0;
-            }
-        }
-        return count;
-    }
+    int OneShotsFired() const { return audioClock.SoundingOneShots(); }
 
     ide_testing::IdeFolders folders;
-    miniaudio_standin::ManualClock audioClock;
+    manual_audio::ManualAudio audioClock{kClipRate, 1};  // cursors count clip frames
     AudioPlayer audio;
     std::unique_ptr<Quorvalin::QuorvalinIDE> ide;
 };

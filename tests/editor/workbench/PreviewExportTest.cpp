@@ -7,7 +7,6 @@
 // export found it.
 #include "RunningIde.h"
 
-#include "StandinControl.h"
 #include "audio/AudioPlayer.h"
 #include "audio/AudioFixtures.h"
 #include "core/PathText.h"
@@ -346,7 +345,6 @@ TEST_F(PreviewExport, ARealEncodeWritesAnMp4) {
 
 TEST_F(PreviewExport, PlaybackResumesWhereTheExportFoundIt) {
     FakeFfmpeg(0);
-    miniaudio_standin::ManualClock clock;
     const fs::path song = folders.Path("song.wav");
     ASSERT_TRUE(audio_fixtures::WriteTone(song, audio_fixtures::Container::Wav, 48000, 1, 48000 * 10));
     AudioClip clip;
@@ -382,9 +380,8 @@ TEST_F(PreviewExport, PlaybackResumesWhereTheExportFoundIt) {
     EXPECT_EQ(ide().content.track.lastRow, 8);
     EXPECT_EQ(ide().content.currentMusicClip, 0);
     EXPECT_TRUE(app->audioPlayer->IsPlaying());
-    const auto sounds = miniaudio_standin::Inspect().engines.back().sounds;
-    ASSERT_FALSE(sounds.empty());
-    EXPECT_EQ(sounds.back().cursor, 4u * 48000u);
+    ASSERT_TRUE(app->audioPlayer->Cursor());
+    EXPECT_EQ(app->audioPlayer->Cursor()->frame, 4u * 48000u);
 
     const std::size_t lines = ide().console.lines.size();
     ide().UpdatePlayback(1000.0, 1.0f / 60.0f);

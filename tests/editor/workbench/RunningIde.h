@@ -1,11 +1,13 @@
 // RunningIde.h: a fixture of the workbench tests that run the whole IDE on
-// the headless window, runtime and audio: frames of the main loop, clicks on
-// the items the preview window records by id and on its tabs.
+// the headless window and runtime, its audio engine without a device (moved
+// only by `audio`): frames of the main loop, clicks on the items the preview
+// window records by id and on its tabs.
 #pragma once
 
 #include "../shell/IdeTestSupport.h"
 
 #include "editor/snippets/PanelItemPlaces.h"
+#include "support/ManualAudio.h"
 
 #include <imgui_internal.h>
 
@@ -67,5 +69,6 @@ protected:
 
     ide_testing::IdeFolders folders;
     ide_testing::IdeWindowForTest window;
+    manual_audio::ManualAudio audio;  // 48 kHz
     std::unique_ptr<Quorvalin::QuorvalinApp> app = std::make_unique<Quorvalin::QuorvalinApp>();
 };

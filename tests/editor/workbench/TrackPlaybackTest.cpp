@@ -167,7 +167,7 @@ TEST_F(PlaybackFixture, MusicAndOneShotsReachTheAudioPlayer) {
     ide->content.track.rows = {MusicAt(16, 0), Shot(16, 1)};
     PlayingAt(7.9);
     FrameAt(100.2);
-    ASSERT_NE(Music(), nullptr);
+    ASSERT_TRUE(Music());
     EXPECT_TRUE(Music()->playing);
     EXPECT_NEAR(static_cast<double>(Music()->cursor), 8.1 * kClipRate, 1.0);  // with the track's time
     EXPECT_EQ(OneShotsFired(), 1);
@@ -300,7 +300,7 @@ TEST_F(PlaybackFixture, SeekingReplaysTheRowsBeforeTheTarget) {
         EXPECT_DOUBLE_EQ(ide->transport.time, 10.0) << c.name;
         EXPECT_EQ(ide->content.track.lastRow, 20) << c.name;
         EXPECT_EQ(ide->content.currentMusicClip, 0) << c.name;
-        ASSERT_NE(Music(), nullptr) << c.name;
+        ASSERT_TRUE(Music()) << c.name;
         EXPECT_EQ(Music()->cursor, 10u * kClipRate) << c.name;  // at the track's time, not started
         EXPECT_FALSE(Music()->playing) << c.name;
         EXPECT_EQ(OneShotsFired(), 0) << c.name;
