@@ -1,4 +1,6 @@
-// FileBytes.h: reading a whole file, or one range of it, into memory.
+// FileBytes.h: reading a whole file, or one range of it, into memory. Each
+// function also returns false when what it would read is more than the
+// process can hold: a very large file is a failure, not a crash.
 #pragma once
 
 #include "core/ByteIo.h"

@@ -2,6 +2,8 @@
 #include "core/FileBytes.h"
 
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -23,6 +25,19 @@ bool OpenMeasured(const std::filesystem::path& path, std::ifstream& stream, std:
     return true;
 }
 
+// Runs `allocate`; false when the memory it asks for cannot be had.
+template <typename Allocate>
+bool Allocated(Allocate&& allocate) {
+    try {
+        allocate();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
 // Reads exactly `size` bytes at `offset` into `out`.
 bool ReadAt(std::ifstream& stream, std::uint64_t offset, char* out, std::uint64_t size) {
     stream.seekg(static_cast<std::streamoff>(offset));
@@ -39,8 +54,9 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
         return false;
     }
     // A file that grows while it is read is taken as far as it was measured.
-    std::string content(static_cast<size_t>(length), '\0');
-    if (!ReadAt(stream, 0, content.data(), length)) {
+    std::string content;
+    if (!Allocated([&] { content.resize(static_cast<size_t>(length)); }) ||
+        !ReadAt(stream, 0, content.data(), length)) {
         return false;
     }
     bytes = std::move(content);
@@ -54,8 +70,9 @@ bool ReadFileRange(const std::filesystem::path& path, std::uint64_t offset, std:
     if (!OpenMeasured(path, stream, length) || offset > length || size > length - offset) {
         return false;
     }
-    ByteVector content(static_cast<size_t>(size));
-    if (!ReadAt(stream, offset, reinterpret_cast<char*>(content.data()), size)) {
+    ByteVector content;
+    if (!Allocated([&] { content.resize(static_cast<size_t>(size)); }) ||
+        !ReadAt(stream, offset, reinterpret_cast<char*>(content.data()), size)) {
         return false;
     }
     bytes = std::move(content);
@@ -69,7 +86,9 @@ bool AppendFileBytes(const std::filesystem::path& path, ByteVector& bytes) {
         return false;
     }
     const size_t at = bytes.size();
-    bytes.resize(at + static_cast<size_t>(length));
+    if (!Allocated([&] { bytes.resize(at + static_cast<size_t>(length)); })) {
+        return false;
+    }
     if (!ReadAt(stream, 0, reinterpret_cast<char*>(bytes.data() + at), length)) {
         bytes.resize(at);
         return false;

@@ -15,7 +15,9 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -120,9 +122,9 @@ public:
         }
     }
 
-    // The example project with its compiled blobs, copied into `folder`.
+    // The example project with its compiled blobs and its music, copied into `folder`.
     void CopyExample(const fs::path& folder) {
-        for (const char* part : {"project.json", "shaders", "assets"}) {
+        for (const char* part : {"project.json", "shaders", "assets", "audio"}) {
             fs::create_directories(folder);
             fs::copy(fs::path(QUORVALIN_EXAMPLE_DIR) / part, folder / part,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -166,8 +168,55 @@ public:
                                                     {rings, 12, 15}}));
     }
 
+    // The example packed onto a copy of the player at `output` by hand, as a
+    // full pack holds it, with `clip` as its music entry; with `hugeClip`
+    // that entry is instead a hole of that many bytes in a sparse file.
+    void PackExampleByHand(const fs::path& output, const std::string& clip, std::uint64_t hugeClip = 0) {
+        const fs::path example = QUORVALIN_EXAMPLE_DIR;
+        PackBuilder builder;
+        builder.AddProjectJson(AsBytes(ReadFile(example / "project.json")));
+        std::string error;
+        for (const auto& blob : fs::directory_iterator(example / "assets/shaders")) {
+            ASSERT_TRUE(builder.AddFile(blob.path(), "assets/shaders/" + blob.path().filename().string(), &error))
+                << error;
+        }
+        if (hugeClip == 0) {
+            builder.AddEntry("audio/beat.wav", AsBytes(clip));
+        } else {
+            builder.entries.push_back(PackEntry{"audio/beat.wav", builder.data.size(), hugeClip});
+        }
+        const std::string executable = ReadFile(QUORVALIN_PLAYER_BINARY);
+        fs::create_directories(output.parent_path());
+        WriteFile(output, executable + std::string(builder.data.begin(), builder.data.end()));
+        fs::resize_file(output, fs::file_size(output) + hugeClip);
+        ByteVector tail = PackBuilder::BuildIndex(builder.entries, executable.size());
+        PutU64(tail, fs::file_size(output));
+        PutBytes(tail, AsBytes(kPackMagic));
+        std::ofstream(output, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+        fs::permissions(output, fs::perms::owner_all, fs::perm_options::add);
+        CopyCompiler(output.parent_path());
+    }
+
     TempFolder root;
 };
+
+// The player's lines about its music, and every other line.
+Lines MusicLines(const std::string& out) {
+    Lines music;
+    for (const std::string& line : SplitLines(out)) {
+        if (line.rfind("Music: ", 0) == 0) music.push_back(line);
+    }
+    return music;
+}
+
+Lines OtherLines(const std::string& out) {
+    Lines other;
+    for (const std::string& line : SplitLines(out)) {
+        if (line.rfind("Music: ", 0) != 0) other.push_back(line);
+    }
+    return other;
+}
 
 TEST_F(PlayerEndToEnd, PlaysTheExampleBesideItsProject) {
     const fs::path player = CopyPlayer(root / "demo");
@@ -176,7 +225,14 @@ TEST_F(PlayerEndToEnd, PlaysTheExampleBesideItsProject) {
 
     EXPECT_EQ(run.exitCode, 0);
     const std::string project = (player.parent_path() / "project.json").string();
-    EXPECT_EQ(SplitLines(run.out), (Lines{"Loading project: " + project,
+    // The music file beside the project; the device plays it in real time,
+    // so only its start is exact under the virtual clock.
+    const Lines music = MusicLines(run.out);
+    ASSERT_EQ(music.size(), 2u) << run.out;
+    EXPECT_EQ(music[0], "Music: clip 0 (" + (player.parent_path() / "audio/beat.wav").string() +
+                            ") started on beat 0 at 0.050 s");
+    EXPECT_EQ(music[1].rfind("Music: stopped on beat 15 at ", 0), 0u) << music[1];
+    EXPECT_EQ(OtherLines(run.out), (Lines{"Loading project: " + project,
                                      "No pack detected. Loading project from disk: " + project,
                                      "Compact track binary not loaded from disk (manifest=" + project +
                                          ", reason=not found)"}));
@@ -329,6 +385,63 @@ TEST_F(PlayerEndToEnd, PlaysTheProjectPackedOntoItsExecutable) {
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(run.errorLogExists);
     ExpectExampleDrawn(run, kFrames, "dispatch 80 45 1");
+}
+
+// Music that cannot play, beside the project or in the pack: empty, cut in
+// its header, not audio, or more than the player can hold. No music starts,
+// nothing is reported, and the demo plays on at the clip's tempo as if it
+// had played.
+TEST_F(PlayerEndToEnd, MusicThatCannotPlayLeavesTheDemoPlayingWithoutIt) {
+    const std::string wav = ReadFile(fs::path(QUORVALIN_EXAMPLE_DIR) / "audio/beat.wav");
+    constexpr std::uint64_t kHuge = std::uint64_t{2} << 40;  // 2 TiB, as a hole in a sparse file
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::uint64_t huge;
+    } kinds[] = {
+        {"empty", "", 0},
+        {"cut in its header", wav.substr(0, 30), 0},
+        {"not audio", "These are words, not sound.\n", 0},
+        {"very large", "", kHuge},
+    };
+    // Where the kernel grants any allocation, the player would be given the
+    // memory and fill it; AddressSanitizer's operator new ends the process on
+    // a failed allocation instead of throwing.
+    const bool grantsAnything = ReadFile("/proc/sys/vm/overcommit_memory").rfind('1', 0) == 0;
+#if defined(__SANITIZE_ADDRESS__)
+    const bool newEndsTheProcess = true;
+#else
+    const bool newEndsTheProcess = false;
+#endif
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string(asan ? asan : "") + ":allocator_may_return_null=1";
+    int folders = 0;
+    for (const auto& kind : kinds) {
+        for (const bool packed : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (packed ? ", packed" : ", beside"));
+            if (kind.huge && (grantsAnything || (packed && newEndsTheProcess))) {
+                continue;
+            }
+            const fs::path folder = root / ("case" + std::to_string(folders++));
+            fs::path executable;
+            if (packed) {
+                executable = folder / "Pulse";
+                ASSERT_NO_FATAL_FAILURE(PackExampleByHand(executable, kind.bytes, kind.huge));
+            } else {
+                executable = CopyPlayer(folder);
+                CopyExample(folder);
+                WriteFile(folder / "audio/beat.wav", kind.bytes);
+                fs::resize_file(folder / "audio/beat.wav", kind.bytes.size() + kind.huge);
+            }
+            const PlayerRun run = RunPlayer(executable, {"--windowed", "--no-loop"}, folder / "scratch", kFrames,
+                                            {{"ASAN_OPTIONS", asanOptions}});
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(MusicLines(run.out), Lines{}) << run.out;
+            EXPECT_EQ(run.err, "");
+            EXPECT_FALSE(run.errorLogExists) << run.errorLog;
+            ExpectExampleDrawn(run, kFrames, "dispatch 80 45 1");
+        }
+    }
 }
 
 struct FailureCase {

@@ -8,6 +8,8 @@
 #include "core/Slz1.h"
 #include "platform/FileSystem.h"
 
+#include <new>
+
 namespace fs = std::filesystem;
 
 AssetPack& AssetPack::Instance() {
@@ -30,7 +32,11 @@ bool AssetPack::ReadRange(std::uint64_t offset, std::uint64_t size, ByteVector& 
         return false;
     }
     const auto begin = memory_->begin() + static_cast<std::ptrdiff_t>(offset);
-    out.assign(begin, begin + static_cast<std::ptrdiff_t>(size));
+    try {
+        out.assign(begin, begin + static_cast<std::ptrdiff_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;  // an entry too large to copy reads as missing
+    }
     return true;
 }
 
