@@ -2,9 +2,12 @@
 # Plays the example project "pulse" in the Linux build's headless player and
 # prints what the player did: its own output, then what each stretch of
 # frames drew on which beats: scenes, post effects, compute dispatches and
-# transitions, named by their blobs (read from the headless runtime's trace).
-# The run is deterministic: a virtual clock of 0.05 s a frame and Escape
-# after 100 frames.
+# transitions, named by their blobs (read from the headless runtime's trace),
+# and its music: which clip started on which beat and, at the demo's stop,
+# where the music was against the demo's time (from the player's own lines).
+# The player runs at the real clock, as the audio device does, and gets
+# Escape after 4.5 s; music more than 50 ms out of step with the demo, or no
+# music at all, fails the run.
 #
 #   play-example.sh                      the Linux build's player beside the example
 #   play-example.sh <player> <blobs>     a built self-contained player (its
@@ -33,15 +36,15 @@ else
     fi
     player=QuorvalinPlayer
     blobs=$run/assets/shaders
-    cp -r "$example/project.json" "$example/shaders" "$example/assets" "$run/"
+    cp -r "$example/project.json" "$example/shaders" "$example/assets" "$example/audio" "$run/"
     cp "$build/bin/QuorvalinPlayer" "$run/"
     echo "play-example: QuorvalinPlayer --windowed --no-loop in a copy of $example"
 fi
 
 status=0
-(cd "$run" && TMPDIR="$run" XDG_RUNTIME_DIR="$run" QUORVALIN_HEADLESS_FRAME_STEP=0.05 \
-    QUORVALIN_HEADLESS_SCRIPT="100:key=escape" QUORVALIN_HEADLESS_TRACE="$run/trace.txt" \
-    "./$player" --windowed --no-loop) | sed 's/^/  player: /' || status=$?
+(cd "$run" && TMPDIR="$run" XDG_RUNTIME_DIR="$run" QUORVALIN_HEADLESS_SCRIPT="4.5s:key=escape" \
+    QUORVALIN_HEADLESS_TRACE="$run/trace.txt" "./$player" --windowed --no-loop) > "$run/out.txt" || status=$?
+sed 's/^/  player: /' "$run/out.txt"
 echo "play-example: exit code $status"
 
 # FNV-1a (64-bit) of a file, as the trace names pixel shaders.
@@ -80,4 +83,28 @@ awk -v names="$names" '
         flush()
         printf "play-example: %d frames presented, %d runtime errors\n", frame, errors + 0
     }' "$run/trace.txt"
+
+# The music: "Music: clip <n> (<path>) started on beat <b> at <t> s" and
+# "Music: stopped on beat <b> at <m> s of the music, demo time <t> s". From
+# its start to the stop the music must have moved on as far as the demo did.
+awk '
+    /^Music: clip / {
+        clip = $3; path = $4; gsub(/[()]/, "", path); n = split(path, parts, "/")
+        startBeat = $8; startTime = $10
+        printf "play-example: music: clip %s (%s) started on beat %s, at %.3f s of the demo\n", clip, parts[n], startBeat, startTime
+        started = 1
+    }
+    /^Music: stopped / {
+        stopBeat = $5; music = $7; demo = $14
+        apart = (music - (demo - startTime)) * 1000
+        printf "play-example: music: at the stop on beat %s the music was at %.3f s, the demo at %.3f s: ", stopBeat, music, demo
+        if (apart > 50 || apart < -50) { printf "OUT OF STEP by %+.0f ms\n", apart; bad = 1 }
+        else printf "in step (%+.0f ms)\n", apart
+        stopped = 1
+    }
+    END {
+        if (!started) { print "play-example: FAILED: no music started"; exit 1 }
+        if (!stopped) { print "play-example: FAILED: the music was not playing at the stop"; exit 1 }
+        exit bad
+    }' "$run/out.txt" || status=1
 exit "$status"

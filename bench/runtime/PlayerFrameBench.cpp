@@ -1,9 +1,12 @@
 // The player's CPU time per frame on the headless Direct3D 12 runtime: a
 // project of 8 scenes, each reading the next (so every frame draws all 8)
 // with 4 post passes and 2 compute effects, cut to the next scene on every
-// beat. One iteration is DemoPlayer::Update and DemoPlayer::Render recording
-// the frame, the interface windows included; executing the list on the
-// runtime (which copies texture bytes in memory) is left out of the timing.
+// beat; without music (range 0) and with a minute of music playing on the
+// player's audio player, the real audio library on the default device
+// (range 1). One iteration is DemoPlayer::Update and DemoPlayer::Render
+// recording the frame, the interface windows included; executing the list on
+// the runtime (which copies texture bytes in memory) is left out of the timing.
+#include "audio/AudioPlayer.h"
 #include "core/Serializer.h"
 #include "graphics/CommandContext.h"
 #include "graphics/GpuDevice.h"
@@ -11,6 +14,8 @@
 #include "platform/Window.h"
 #include "runtime/DemoPlayer.h"
 #include "shader/StandinBytecode.h"
+
+#include "support/Corpus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +40,12 @@ void WriteBlob(const fs::path& path, standin::ShaderStage stage, std::uint32_t t
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+// A minute of music at `path`.
+void WriteMusic(const fs::path& path) {
+    const std::string wav = bench_corpus::WavFile(bench_corpus::PcmAudio(60 * 44100 * 4));
+    std::ofstream(path, std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
 }
 
 // The project file and its blobs in `folder`; its path.
@@ -82,6 +93,7 @@ std::string WriteProject(const fs::path& folder) {
 
 void BM_PlayerFrame(benchmark::State& state) {
     const fs::path folder = fs::temp_directory_path() / "quorvalin-bench-player-frame";
+    const bool withMusic = state.range(0) != 0;
     const std::string path = WriteProject(folder);
     const fs::path previousFolder = fs::current_path();
     fs::current_path(folder);  // where the interface library keeps its settings file
@@ -110,10 +122,20 @@ void BM_PlayerFrame(benchmark::State& state) {
         while (player.loadStage != DemoPlayer::kReady && !player.loadFailed) {
             player.Update(0.0f);
         }
-        std::cout.rdbuf(cout);
         if (player.loadStage != DemoPlayer::kReady) {
             state.SkipWithError("the project did not load");
             return;
+        }
+        std::cout.rdbuf(cout);
+        if (withMusic) {
+            // Started as the track starts music (the track itself has none, so
+            // that its loop never reloads it).
+            WriteMusic(folder / "music.wav");
+            if (!player.audio || !player.audio->LoadFile((folder / "music.wav").string())) {
+                state.SkipWithError("the music did not load");
+                return;
+            }
+            player.audio->Play();
         }
         for (auto _ : state) {
             context.BeginFrame();
@@ -126,6 +148,7 @@ void BM_PlayerFrame(benchmark::State& state) {
         }
         state.counters["draws_per_frame"] = kPlayerScenes + kPlayerPostPasses;
         state.counters["dispatches_per_frame"] = kPlayerComputeEffects;
+        state.SetLabel(withMusic ? "with music" : "without music");
     }
     chain.Shutdown();
     context.Shutdown();
@@ -133,6 +156,6 @@ void BM_PlayerFrame(benchmark::State& state) {
     fs::current_path(previousFolder);
     fs::remove_all(folder);
 }
-BENCHMARK(BM_PlayerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

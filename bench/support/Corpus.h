@@ -80,4 +80,26 @@ inline std::string PcmAudio(std::size_t size, unsigned seed = 3) {
     return pcm;
 }
 
+// `pcm` (44.1 kHz stereo 16-bit frames, as PcmAudio makes them) as a WAV file.
+inline std::string WavFile(const std::string& pcm) {
+    std::string wav;
+    auto put = [&wav](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const auto size = static_cast<std::uint32_t>(pcm.size());
+    wav += "RIFF";
+    put(36 + size, 4);
+    wav += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(2, 2);  // channels
+    put(44100, 4);
+    put(44100 * 4, 4);
+    put(4, 2);  // bytes a frame
+    put(16, 2);
+    wav += "data";
+    put(size, 4);
+    return wav + pcm;
+}
+
 }  // namespace bench_corpus

@@ -11,6 +11,8 @@
 // posted when the message pump finds the queue empty after N frames have run
 // (a frame runs each time the pump finds the queue empty), so "0:key=escape"
 // quits before the first frame and "120:key=escape" after exactly 120 frames.
+// "<seconds>s:<action>" items are posted instead once that much real time has
+// passed since the script was read, e.g. "4.5s:key=escape".
 // Actions:
 //   key=<k>        WM_KEYDOWN of key k            syskey=<k>    WM_SYSKEYDOWN of k with Alt held
 //   hold=<k>       k physically down from now on  release=<k>   k up again

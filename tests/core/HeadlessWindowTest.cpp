@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <vector>
 
 namespace {
@@ -76,9 +78,29 @@ TEST_F(HeadlessWindowTest, ScriptItemsArriveAfterTheirFrameCount) {
     EXPECT_EQ(hw::Inspect().window.clientWidth, 640);
 }
 
+// A timed item arrives on the first pump after its time, however many
+// frames ran before; frame items keep their own count.
+TEST_F(HeadlessWindowTest, TimedScriptItemsArriveOnceTheirTimeHasPassed) {
+    Create(platform::WindowFrame::Popup, 100, 100);
+    const auto read = std::chrono::steady_clock::now();
+    EXPECT_TRUE(hw::SetScript("0.2s:key=escape;2:key=a"));
+    std::vector<int> keys;
+    while (std::chrono::steady_clock::now() - read < std::chrono::seconds(30)) {
+        platform::PumpedMessage message;
+        if (platform::PumpMessage(message)) {
+            keys.push_back(events.back().key);
+            if (message.escapeKeyDown) {
+                EXPECT_GE(std::chrono::steady_clock::now() - read, std::chrono::milliseconds(200));
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<int>{'A', platform::kKeyEscape}));
+}
+
 TEST_F(HeadlessWindowTest, MalformedScriptItemsAreSkipped) {
     Create(platform::WindowFrame::Popup, 100, 100);
-    EXPECT_FALSE(hw::SetScript("x:key=escape;1:key=nokey;1:size=0x5;2:frobnicate;0:key=0x44"));
+    EXPECT_FALSE(hw::SetScript("x:key=escape;s:key=a;-1s:key=a;1.5xs:key=a;1:key=nokey;1:size=0x5;2:frobnicate;0:key=0x44"));
     const auto taken = Drain();
     ASSERT_EQ(events.size(), 1u);  // only the last item survived
     EXPECT_EQ(events[0].key, 0x44);

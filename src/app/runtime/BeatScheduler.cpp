@@ -10,11 +10,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <limits>
 
 namespace {
 
 constexpr int kKeyD = 'D';
+
+// Seconds as the player's music lines show them, to the millisecond.
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
 
 }  // namespace
 
@@ -167,9 +175,8 @@ void DemoPlayer::StartMusic(std::int32_t clipIndex, std::int32_t row) {
     // the music that was playing.
     if (audio && LoadAudioClip(clip, PackDetected())) {
         audio->Play();
-        std::printf("Music: clip %d (%s) started on beat %d at %.3f s\n", clipIndex, clip.path.c_str(), row,
-                    transport.time);
-        std::fflush(stdout);
+        std::cout << "Music: clip " << clipIndex << " (" << clip.path << ") started on beat " << row << " at "
+                  << Seconds(transport.time) << " s" << std::endl;
     }
     if (clip.bpm > 0.0f) {
         transport.bpm = clip.bpm;  // the next beat computation rescales all elapsed time
@@ -182,9 +189,8 @@ void DemoPlayer::StopMusic(std::int32_t row) {
     }
     const auto cursor = audio->Cursor();
     if (cursor && audio->IsPlaying()) {
-        std::printf("Music: stopped on beat %d at %.3f s of the music, demo time %.3f s\n", row, cursor->Seconds(),
-                    transport.time);
-        std::fflush(stdout);
+        std::cout << "Music: stopped on beat " << row << " at " << Seconds(cursor->Seconds())
+                  << " s of the music, demo time " << Seconds(transport.time) << " s" << std::endl;
     }
     audio->Stop();
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -39,6 +40,7 @@ struct Message {
 
 struct ScriptItem {
     std::uint64_t frame = 0;
+    double seconds = -1.0;  // due after this much real time instead, when not negative
     Message message;
     bool hold = false;     // a key-state change instead of a message
     bool release = false;
@@ -49,6 +51,8 @@ struct HeadlessState {
     AppWindow* window = nullptr;
     std::deque<Message> queue;
     std::multimap<std::uint64_t, ScriptItem> script;  // by frame, in script order within a frame
+    std::multimap<double, ScriptItem> timedScript;    // by seconds since the script was read
+    std::chrono::steady_clock::time_point scriptRead;
     int nextHandle = 0x100;
 };
 
@@ -127,11 +131,21 @@ bool ParseItem(std::string_view item, ScriptItem& parsed) {
     if (colon == std::string_view::npos) {
         return false;
     }
-    int frame = 0;
-    if (!ParseInt(item.substr(0, colon), frame) || frame < 0) {
-        return false;
+    const std::string_view when = item.substr(0, colon);
+    if (when.ends_with('s')) {
+        const std::string_view number = when.substr(0, when.size() - 1);
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed.seconds);
+        if (error != std::errc() || end != number.data() + number.size() || number.empty() ||
+            !(parsed.seconds >= 0.0)) {
+            return false;
+        }
+    } else {
+        int frame = 0;
+        if (!ParseInt(when, frame) || frame < 0) {
+            return false;
+        }
+        parsed.frame = static_cast<std::uint64_t>(frame);
     }
-    parsed.frame = static_cast<std::uint64_t>(frame);
     const std::string_view action = item.substr(colon + 1);
     const std::size_t equals = action.find('=');
     const std::string_view verb = action.substr(0, equals);
@@ -174,6 +188,8 @@ bool ParseItem(std::string_view item, ScriptItem& parsed) {
 bool LoadScript(std::string_view text) {
     HeadlessState& state = TheState();
     state.script.clear();
+    state.timedScript.clear();
+    state.scriptRead = std::chrono::steady_clock::now();
     bool allGood = true;
     while (!text.empty()) {
         const std::size_t end = text.find(';');
@@ -191,25 +207,44 @@ bool LoadScript(std::string_view text) {
             allGood = false;
             continue;
         }
-        state.script.emplace(parsed.frame, parsed);
+        if (parsed.seconds >= 0.0) {
+            state.timedScript.emplace(parsed.seconds, parsed);
+        } else {
+            state.script.emplace(parsed.frame, parsed);
+        }
     }
     return allGood;
 }
 
-// Queues the script's items that are due after `frames` frames (key states
-// and sizes change at once).
+// Key states and sizes change at once; other items are queued.
+void RunScriptItem(const ScriptItem& item) {
+    if (item.hold || item.release) {
+        headless_window::SetKeyHeld(item.message.key, item.hold);
+    } else if (item.message.kind == MessageKind::Resize) {
+        headless_window::PostResize(item.message.x, item.message.y);
+    } else {
+        TheState().queue.push_back(item.message);
+    }
+}
+
+// Runs the script's items that are due after `frames` frames, then those due
+// by the real time since the script was read.
 void RunScript(std::uint64_t frames) {
     HeadlessState& state = TheState();
     while (!state.script.empty() && state.script.begin()->first <= frames) {
         const ScriptItem item = state.script.begin()->second;
         state.script.erase(state.script.begin());
-        if (item.hold || item.release) {
-            headless_window::SetKeyHeld(item.message.key, item.hold);
-        } else if (item.message.kind == MessageKind::Resize) {
-            headless_window::PostResize(item.message.x, item.message.y);
-        } else {
-            state.queue.push_back(item.message);
-        }
+        RunScriptItem(item);
+    }
+    if (state.timedScript.empty()) {
+        return;
+    }
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - state.scriptRead).count();
+    while (!state.timedScript.empty() && state.timedScript.begin()->first <= elapsed) {
+        const ScriptItem item = state.timedScript.begin()->second;
+        state.timedScript.erase(state.timedScript.begin());
+        RunScriptItem(item);
     }
 }
 
@@ -422,6 +457,7 @@ void Reset() {
     HeadlessState& state = TheState();
     state.queue.clear();
     state.script.clear();
+    state.timedScript.clear();
     const WindowView window = state.view.window;
     state.view = View{};
     state.view.window = window;
