@@ -6,7 +6,7 @@
 # and its music: which clip started on which beat and, at the demo's stop,
 # where the music was against the demo's time (from the player's own lines).
 # The player runs at the real clock, as the audio device does, and gets
-# Escape after 4.5 s; music more than 50 ms out of step with the demo, or no
+# Escape after 4 s; music more than 50 ms out of step with the demo, or no
 # music at all, fails the run.
 #
 #   play-example.sh                      the Linux build's player beside the example
@@ -42,7 +42,7 @@ else
 fi
 
 status=0
-(cd "$run" && TMPDIR="$run" XDG_RUNTIME_DIR="$run" QUORVALIN_HEADLESS_SCRIPT="4.5s:key=escape" \
+(cd "$run" && TMPDIR="$run" XDG_RUNTIME_DIR="$run" QUORVALIN_HEADLESS_SCRIPT="4s:key=escape" \
     QUORVALIN_HEADLESS_TRACE="$run/trace.txt" "./$player" --windowed --no-loop) > "$run/out.txt" || status=$?
 sed 's/^/  player: /' "$run/out.txt"
 echo "play-example: exit code $status"
