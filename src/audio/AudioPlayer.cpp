@@ -7,6 +7,7 @@
 #include <miniaudio.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -28,6 +29,58 @@ ma_uint64 FrameAtSeconds(float seconds, ma_uint32 sampleRate) {
         return std::numeric_limits<ma_uint64>::max() - 1;
     }
     return static_cast<ma_uint64>(frame);
+}
+
+// The decoder that the first bytes of an encoded file call for: WAV
+// (RIFF, RIFX or RF64 with WAVE, or Sony Wave64), FLAC (native or in Ogg),
+// MP3 (an ID3 tag or a frame header); unknown for anything else.
+ma_encoding_format FormatOfHeader(const unsigned char* head, std::size_t size) {
+    auto starts = [&](const char* text, std::size_t at = 0) {
+        const std::size_t length = std::strlen(text);
+        return size >= at + length && std::memcmp(head + at, text, length) == 0;
+    };
+    if ((starts("RIFF") || starts("RIFX") || starts("RF64")) && starts("WAVE", 8)) {
+        return ma_encoding_format_wav;
+    }
+    if (starts("riff\x2E\x91\xCF\x11")) {
+        return ma_encoding_format_wav;
+    }
+    if (starts("fLaC") || starts("OggS")) {
+        return ma_encoding_format_flac;
+    }
+    if (starts("ID3") || (size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0)) {
+        return ma_encoding_format_mp3;
+    }
+    return ma_encoding_format_unknown;
+}
+
+// Whether the file at `path` opens with the decoder its first bytes call
+// for. It keeps two faults of miniaudio 0.11.22 away from the engine: its
+// resource manager reads the record of a file that failed to load after
+// freeing it, and it tries every decoder on a file that is not audio, whose
+// MP3 decoder then reads the whole file looking for a frame.
+bool Decodes(const std::string& path) {
+    ma_default_vfs vfs;
+    ma_vfs_file file = nullptr;
+    if (ma_default_vfs_init(&vfs, nullptr) != MA_SUCCESS ||
+        ma_vfs_open(&vfs, path.c_str(), MA_OPEN_MODE_READ, &file) != MA_SUCCESS) {
+        return false;
+    }
+    unsigned char head[16] = {};
+    std::size_t read = 0;
+    const ma_result result = ma_vfs_read(&vfs, file, head, sizeof head, &read);
+    ma_vfs_close(&vfs, file);
+    ma_decoder_config config = ma_decoder_config_init_default();
+    config.encodingFormat = FormatOfHeader(head, read);
+    if ((result != MA_SUCCESS && result != MA_AT_END) || config.encodingFormat == ma_encoding_format_unknown) {
+        return false;
+    }
+    std::unique_ptr<ma_decoder> decoder(new (std::nothrow) ma_decoder());
+    if (!decoder || ma_decoder_init_file(path.c_str(), &config, decoder.get()) != MA_SUCCESS) {
+        return false;
+    }
+    ma_decoder_uninit(decoder.get());
+    return true;
 }
 
 // The installed engine override; null in the programs.
@@ -104,7 +157,7 @@ bool AudioPlayer::LoadFile(const std::string& path) {
     }
     DiscardSound();
     std::unique_ptr<ma_sound> created(new (std::nothrow) ma_sound());
-    if (!created ||
+    if (!created || !Decodes(path) ||
         ma_sound_init_from_file(engine.get(), path.c_str(), 0, nullptr, nullptr, created.get()) != MA_SUCCESS) {
         return false;
     }
@@ -196,7 +249,7 @@ std::optional<AudioPlayer::MusicCursor> AudioPlayer::Cursor() const {
 }
 
 void AudioPlayer::PlayOneShot(const std::string& path) {
-    if (initialized) {
+    if (initialized && Decodes(path)) {
         ma_engine_play_sound(engine.get(), path.c_str(), nullptr);
     }
 }

@@ -1,0 +1,116 @@
+#!/usr/bin/perl
+# Reads a recording of what a program played (a WAV file of 16-bit PCM, as
+# parec writes it) for the Wine stage, in windows of 5 ms.
+#
+#   sound.pl <wav> <split> [<end>]
+#
+# prints one line of name=value pairs about the stretch before <split>
+# seconds (the program playing) and the one from <split> to <end> seconds
+# (after it stopped; the end of the recording when left out):
+#   seconds  the recording's length
+#   level    the loudest window before <split>, in dBFS (-120 for silence)
+#   beats    the sounds that start there after at least 60 ms of quiet
+#   first    the first of them, in seconds (-1 when there is none)
+#   last     the last of them
+#   spacing  the median time between two of them that follow each other, in ms
+#   tone     the median pitch of those sounds (from their zero crossings), in Hz
+#   after    the loudest window from <split> to <end>, in dBFS
+# A window is quiet below -45 dBFS. Exits with 2, saying why, for a file it
+# cannot read.
+use strict;
+use warnings;
+
+sub fail { print STDERR "sound.pl: @_\n"; exit 2; }
+
+my ($file, $split, $end) = @ARGV;
+defined($split) or fail("usage: sound.pl <wav> <split> [<end>]");
+
+open(my $in, '<:raw', $file) or fail("cannot read $file: $!");
+my $data = do { local $/; <$in> };
+close($in);
+substr($data, 0, 4) eq 'RIFF' && substr($data, 8, 4) eq 'WAVE' or fail("$file is not a WAV file");
+
+# The chunks: "fmt " for the format; "data" to its stated size or, when the
+# writer never came back to state it, to the end of the file.
+my ($channels, $rate, $bits, $samples);
+my $at = 12;
+while ($at + 8 <= length($data)) {
+    my ($id, $size) = unpack('a4 V', substr($data, $at, 8));
+    if ($id eq 'fmt ') {
+        (my $format, $channels, $rate, undef, undef, $bits) = unpack('v v V V v v', substr($data, $at + 8, 16));
+        $format == 1 || $format == 0xFFFE or fail("$file is not PCM");
+    } elsif ($id eq 'data') {
+        my $available = length($data) - $at - 8;
+        $size = $available if $size > $available;
+        $samples = substr($data, $at + 8, $size);
+        last;
+    }
+    $at += 8 + $size + ($size & 1);
+}
+defined($channels) && defined($samples) or fail("$file has no format or no data");
+$bits == 16 && $channels >= 1 or fail("$file is not 16-bit PCM");
+
+# Each window's level, and its zero crossings, of the channels' mean.
+my @values = unpack('s<*', $samples);
+my $frames = int(@values / $channels);
+my $window = int($rate * 0.005);
+my (@level, @crossings);
+my $previous = 0;
+for (my $start = 0; $start + $window <= $frames; $start += $window) {
+    my ($sum, $cross) = (0, 0);
+    for my $frame ($start .. $start + $window - 1) {
+        my $value = 0;
+        $value += $values[$frame * $channels + $_] for 0 .. $channels - 1;
+        $value /= $channels * 32768;
+        $sum += $value * $value;
+        $cross++ if ($value >= 0) != ($previous >= 0);
+        $previous = $value;
+    }
+    my $rms = sqrt($sum / $window);
+    push @level, $rms > 1e-6 ? 20 * log($rms) / log(10) : -120;
+    push @crossings, $cross;
+}
+
+my $seconds = $frames / $rate;
+$end = $seconds if !defined($end) || $end > $seconds;
+my $last_before = int($split / 0.005);
+my $first_after = int($split / 0.005);
+my $last_after = int($end / 0.005);
+
+my ($loudest, $after) = (-120, -120);
+my (@onsets, @pitches);
+my ($quiet, $sounding, $cross, $count) = (12, 0, 0, 0);  # quiet windows before the start count as quiet
+for my $i (0 .. $#level) {
+    if ($i < $last_before) {
+        $loudest = $level[$i] if $level[$i] > $loudest;
+        if ($level[$i] >= -45) {
+            if ($quiet >= 12) {
+                push @onsets, $i * 0.005;
+                ($sounding, $cross, $count) = (1, 0, 0);
+            }
+            if ($sounding) {
+                $cross += $crossings[$i];
+                $count++;
+            }
+            $quiet = 0;
+        } else {
+            if ($sounding && $count) {
+                push @pitches, $cross / 2 / ($count * 0.005);
+            }
+            $sounding = 0;
+            $quiet++;
+        }
+    } elsif ($i >= $first_after && $i < $last_after) {
+        $after = $level[$i] if $level[$i] > $after;
+    }
+}
+push @pitches, $cross / 2 / ($count * 0.005) if $sounding && $count;
+
+sub median {
+    my @sorted = sort { $a <=> $b } @_;
+    return @sorted ? $sorted[int(@sorted / 2)] : 0;
+}
+my @gaps = map { ($onsets[$_] - $onsets[$_ - 1]) * 1000 } 1 .. $#onsets;
+printf "seconds=%.3f level=%.1f beats=%d first=%.3f last=%.3f spacing=%.0f tone=%.0f after=%.1f\n",
+    $seconds, $loudest, scalar(@onsets), @onsets ? $onsets[0] : -1, @onsets ? $onsets[-1] : -1,
+    median(@gaps), median(@pitches), $after;
