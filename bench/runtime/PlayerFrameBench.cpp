@@ -6,6 +6,8 @@
 // (range 1). One iteration is DemoPlayer::Update and DemoPlayer::Render
 // recording the frame, the interface windows included; executing the list on
 // the runtime (which copies texture bytes in memory) is left out of the timing.
+// The CPU time is the whole process's, the audio library's device thread
+// included.
 #include "audio/AudioPlayer.h"
 #include "core/Serializer.h"
 #include "graphics/CommandContext.h"
@@ -156,6 +158,6 @@ void BM_PlayerFrame(benchmark::State& state) {
     fs::current_path(previousFolder);
     fs::remove_all(folder);
 }
-BENCHMARK(BM_PlayerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerFrame)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
