@@ -335,7 +335,15 @@ void RunFrameLoop(PlayerAppState& app) {
         const std::int64_t now = platform::PerformanceCounterTicks();
         const double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
         last = now;
+        const bool loading = app.player->loadStage != DemoPlayer::kReady;
         RunFrame(app, dt);
+        if (loading && app.player->loadStage == DemoPlayer::kReady) {
+            // The frame that ended loading can take long (pipelines built,
+            // compute effects compiled). The demo's clock starts after it,
+            // with the music its first row starts; counting that frame's
+            // time would start the picture ahead of the music.
+            last = platform::PerformanceCounterTicks();
+        }
     }
 }
 
