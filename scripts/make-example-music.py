@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Synthesises the example demo's music, examples/pulse/audio/beat.wav: a click
 track at 256 BPM, one short blip on every beat (880 Hz, and 1760 Hz on the
-first beat of each bar), silence between them, for 17 beats: the demo's 16
-rows and a last beat to end on. 16 kHz mono 16-bit PCM, 3750 samples a beat.
-Deterministic: the same bytes on every run."""
+first beat of each bar), silence between them, for 32 beats: twice the demo's
+16 rows, so that the music still plays when the demo's stop row ends it.
+16 kHz mono 16-bit PCM, 3750 samples a beat. Deterministic: the same bytes
+on every run."""
 import math
 import os
 import struct
@@ -11,7 +12,7 @@ import wave
 
 RATE = 16000
 BPM = 256
-BEATS = 17
+BEATS = 32
 SAMPLES_PER_BEAT = RATE * 60 // BPM  # exactly 3750
 BLIP = RATE * 60 // 1000  # 60 ms
 ATTACK = RATE * 2 // 1000  # 2 ms

@@ -12,13 +12,17 @@
 #      then the screen saver packed the same way with /s, /c and /p, then
 #      the micro player of a Micro-Demo build (player.sh): full screen,
 #      Direct3D 12 at a forced feature level 12.0, a virtual frame clock,
-#      screenshots until the picture holds at the stop row, then a key;
+#      screenshots until the picture holds at the stop row, then a key; and
+#      the player once more at the real clock, its music against its time;
 #   4. the IDE, twice, used as a user uses it (ide.sh): the example opened,
 #      its modes, editing, compiling and saving its first scene, the Post
 #      FX mode, the export of a runtime package, the windows of its menus,
 #      a theme switch; the saved example reopened;
 #   5. the exported runtime package, played from its folder.
-# Every step that waits for a program prints how long it waited. Every
+# What each program plays goes to a PulseAudio null sink, recorded per run
+# (sound.sh): the clip must sound while it plays and nothing after it ended
+# or its transport stopped. Every step that waits for a program prints how
+# long it waited. Every
 # failed check prints a "wine-stage: FAILED:" line; the script exits with 1
 # when there was one. Screenshots and logs go to /stage/artifacts.
 set -euo pipefail
@@ -33,8 +37,10 @@ artifacts=/stage/artifacts
 . /stage/lib/player.sh
 # shellcheck source=scripts/wine-stage/ide.sh
 . /stage/lib/ide.sh
+# shellcheck source=scripts/wine-stage/sound.sh
+. /stage/lib/sound.sh
 
-trap stop_display EXIT
+trap 'stop_sound; stop_display' EXIT
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$artifacts"
 run_started=$(milliseconds)
@@ -49,10 +55,11 @@ section_done() {  # <name>
 }
 
 start_display
+start_sound
 # Points below the player's overlay bar; the first is the centre.
 sample_points=("$centre_x,$centre_y" "$((screen_width / 4)),$((screen_height * 3 / 4))"
                "$((screen_width * 3 / 4)),$((screen_height * 3 / 4))" "$((screen_width / 8)),$((screen_height / 2))")
-section_done "the display and the Wine prefix"
+section_done "the display, the Wine prefix and the sound server"
 
 # --- 1. the platform layer's Windows services ------------------------------------------
 
@@ -101,6 +108,7 @@ section_done "the platform check and the blobs"
 # --- 3. the players -----------------------------------------------------------------------------
 
 play player "$files" QuorvalinPlayer.exe --no-loop
+play_in_time "$files" QuorvalinPlayer.exe
 section_done "the player"
 
 # Packs the example onto a copy of <runtime> as <output> (as a

@@ -24,7 +24,8 @@ fail() {
 }
 
 suite=trixie  # Debian 13: Wine 10, Mesa 25
-packages=(wine wine64 xvfb xauth mesa-vulkan-drivers libvulkan1 xdotool x11-apps imagemagick jq)
+packages=(wine wine64 xvfb xauth mesa-vulkan-drivers libvulkan1 xdotool x11-apps imagemagick jq
+          pulseaudio pulseaudio-utils)
 programs=(QuorvalinPlayer.exe QuorvalinIIDE.exe QuorvalinScreenSaver.scr QuorvalinMicroPlayer.exe
           quorvalin_example_shaders.exe quorvalin_pack_example.exe quorvalin_windows_platform_check.exe
           quorvalin_windows_launcher.exe)

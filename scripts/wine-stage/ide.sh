@@ -27,9 +27,12 @@ scene_diagnostics=250x76+1019+500
 # line (the first scene's return statement).
 scene_editor=670x420+325+218
 scene_editor_line6=(361 303)
-# The Transport window's Start and Stop buttons.
+# The Transport window's Start and Stop buttons (the same in every mode),
+# and a point inside each.
 start_button=136x19+13+92
 stop_button=136x19+156+92
+start_point=(81 101)
+stop_point=(224 101)
 # The menus' names in the menu bar and the items used (File: Build
 # Settings..., Export Runtime Package...; Theme: the second theme, Edit
 # Theme...; Tuts: the first group and its first page; Help: About).
@@ -360,6 +363,53 @@ preview_stands_still() {
     [ "$(changed_pixels still "$scene_preview")" -lt 100 ]
 }
 
+# The music in the Demo mode: the Transport's Start plays the track from its
+# first row, which starts the example's music; Stop silences it. A first
+# pass plays the whole track up to its stop row, so that the second, the
+# one recorded, finds every pipeline built (the software renderer takes
+# seconds over a pipeline's first draw, which would hold back the click on
+# Stop); the recording runs from before Start until a second and a half
+# after Stop.
+ide_music() {
+    step "Alt+Q: the Demo mode" "press alt q" demo_mode_shown tabs_unchanged ||
+        { ide_failed music "Alt+Q did not switch to the Demo mode"; return 1; }
+    step "Start: a first pass through the track" "click ${start_point[*]}" demo_preview_moved "" ||
+        { ide_failed music "the Demo mode's preview stood still after a click on Start"; return 1; }
+    step "the track's stop row: the preview stands still" ":" demo_preview_stands_still "" ||
+        { ide_failed music "the Demo mode's preview still moved after the track's stop row"; return 1; }
+    step "Stop: back to the first row" "click ${stop_point[*]}" ":" "" || true
+    start_recording ide
+    step "Start: the demo plays" "click ${start_point[*]}" demo_preview_moved "" ||
+        ide_failed music "the Demo mode's preview stood still after a click on Start"
+    ide_shot music-playing
+    step "the music's first beats on the recording" ":" music_recorded "" ||
+        ide_failed music "no beats of the music on the recording while the demo played"
+    local clicked
+    clicked=$(recorded_for)
+    step "Stop: the demo stops" "click ${stop_point[*]}" demo_preview_stands_still "" ||
+        ide_failed music "the Demo mode's preview still moved after a click on Stop"
+    local stopped
+    stopped=$(recorded_for)
+    say "  the click on Stop $(seconds_text "$clicked") s into the recording, the preview still at $(seconds_text "$stopped") s"
+    record_tail "$stopped" 1500
+    check_recording ide-music ide 0 $((stopped + 300))
+    # The track plays on for 15 beats: Stop came before its stop row did.
+    [ "${sound_beats:-0}" -lt 15 ] ||
+        failed "ide: the music played $sound_beats beats: the track's stop row ended it, not the click on Stop"
+}
+demo_preview_moved() { [ "$(changed_pixels before-step "$demo_preview")" -ge 3000 ]; }
+demo_preview_stands_still() {
+    keep_raw still
+    wait_frames "$(frames)" 3 "$step_limit" || return 1
+    capture || true
+    [ "$(changed_pixels still "$demo_preview")" -lt 100 ]
+}
+# Four beats of the clip are on the recording so far.
+music_recorded() {
+    read_figures ide 0 "$(recorded_for)"
+    [ "${sound_beats:-0}" -ge 4 ]
+}
+
 # Editing the first scene in the Shader Editor: a line that changes its
 # colours, compiled with Ctrl+Enter; then an error, which the Diagnostics
 # window lists while the preview keeps the last good picture; then the
@@ -665,6 +715,9 @@ ide_first_start() {
     fi
     ide_postfx || true
     ide_export || true
+    ide_music || true
+    step "Alt+E: the Post FX mode again" "press alt e" postfx_mode_shown tabs_unchanged ||
+        ide_failed music "Alt+E did not bring back the Post FX mode after the music"
     ide_windows || true
     ide_close 1
 

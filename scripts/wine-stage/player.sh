@@ -2,8 +2,9 @@
 # The player's checks, sourced by /stage/run.sh inside the root: one run of
 # a player (the full player, packed, the micro player, the screen saver or an
 # exported package) full screen on the example, watched by screenshots until
-# the picture holds at the stop row, then ended by a key; and the screen
-# saver's /c and /p switches.
+# the picture holds at the stop row, then ended by a key, with what it played
+# recorded (sound.sh); one run of the player at the real clock, whose music
+# must keep the demo's time; and the screen saver's /c and /p switches.
 
 # 250 frames a second of demo time: every one-beat row of the example spans
 # dozens of frames, and a stall of the software driver delays the picture
@@ -44,6 +45,7 @@ play() {  # <label> <folder> <executable> [<argument>...]
     mkdir -p "$shots"
     rm -f "$folder/runtime_error.log"
     say "$label: $executable $*, full screen"
+    start_recording "$label"
     # The launcher reports the program's exit code as Windows records it
     # and passes on its output (standard output and error in one stream);
     # Wine's trace of its frames goes to standard error. The player runs at
@@ -133,6 +135,12 @@ play() {  # <label> <folder> <executable> [<argument>...]
     wait "$player" || code=$?
     frame_log=/dev/null
     watched_pid=""
+    # The music plays at the audio device's own pace while the demo runs on
+    # the virtual clock: the clip sounds, and nothing after the player ended.
+    local exited
+    exited=$(recorded_for)
+    record_tail "$exited" 1000
+    check_recording "$label" "$label" 0 $((exited + 300))
 
     [ "$ended" -eq 0 ] || failed "$label: the player ended before $play_end_key (exit code $code)"
     [ "$timed_out" -eq 0 ] || failed "$label: the picture never held at the stop row within 6 minutes"
@@ -169,6 +177,73 @@ play() {  # <label> <folder> <executable> [<argument>...]
     local final
     final=$(tail -n 1 "$shots/shots.txt" | awk '{ print $4 }')
     [ "$final" = "Rings" ] || failed "$label: the final picture at the stop row is $final, not Rings"
+}
+
+# The player from <folder> at the real clock with --no-loop: the track
+# starts the music on its first row, and its stop row ends it while the clip
+# (twice as long as the demo) still plays. At the stop the player says where
+# the music was and the demo's time: they must agree within 0.15 s of the
+# music's start (a frame the software renderer takes seconds to draw moves
+# both on alike). The recording holds the clip's beats 234 ms apart up to
+# the stop and silence from then on, while the player still runs.
+play_in_time() {  # <folder> <executable>
+    local label=in-time folder=$1 executable=$2
+    local shots=$artifacts/$label
+    mkdir -p "$shots"
+    say "$label: $executable --no-loop, full screen, at the real clock"
+    start_recording "$label"
+    (cd "$folder" && WINEDEBUG=$frame_trace VKD3D_CAPS_OVERRIDE=feature_level=12.0 LP_NUM_THREADS=2 \
+        exec wine /stage/bin/quorvalin_windows_launcher.exe "$executable" --no-loop) \
+        > "$shots/output.txt" 2> "$shots/stderr.txt" &
+    local player=$! started stopped="" code=0
+    frame_log=$shots/stderr.txt
+    watched_pid=$player
+    started=$(milliseconds)
+    while kill -0 "$player" 2> /dev/null && [ $(( $(milliseconds) - started )) -lt 120000 ]; do
+        if grep -q '^Music: stopped' "$shots/output.txt"; then
+            stopped=$(recorded_for)
+            break
+        fi
+        sleep 0.1
+    done
+    if [ -z "$stopped" ]; then
+        failed "$label: the player never said that its music stopped (output: $label/output.txt)"
+        stopped=$(recorded_for)
+    else
+        say "  $label: the stop $(seconds_text "$stopped") s into the recording"
+    fi
+    # The player goes on drawing the stopped demo: a second and a half of it.
+    while kill -0 "$player" 2> /dev/null && [ "$(recorded_for)" -lt $((stopped + 1500)) ]; do
+        sleep 0.1
+    done
+    press Escape
+    if ! wait_exit "$player" 60; then
+        failed "$label: the player did not end within 60 s after Escape"
+        wineserver -k 2> /dev/null || true
+    fi
+    wait "$player" || code=$?
+    frame_log=/dev/null
+    watched_pid=""
+    record_tail "$(recorded_for)" 500
+    [ "$code" -eq 0 ] || failed "$label: exit code $code"
+
+    local started_line stopped_line start=""
+    started_line=$(tr -d '\r' < "$shots/output.txt" | grep -m 1 '^Music: clip ' || true)
+    stopped_line=$(tr -d '\r' < "$shots/output.txt" | grep -m 1 '^Music: stopped ' || true)
+    say "  $label: the player says: ${started_line:-no music started}; ${stopped_line:-no stop}"
+    if [[ "$started_line" =~ ^Music:\ clip\ 0\ .*\ started\ on\ beat\ 0\ at\ ([0-9.]+)\ s ]]; then
+        start=${BASH_REMATCH[1]}
+    else
+        failed "$label: the music did not start on beat 0"
+    fi
+    if [[ "$stopped_line" =~ ^Music:\ stopped\ on\ beat\ [0-9]+\ at\ ([0-9.]+)\ s\ of\ the\ music,\ demo\ time\ ([0-9.]+)\ s ]]; then
+        local music=${BASH_REMATCH[1]} demo=${BASH_REMATCH[2]}
+        awk -v m="$music" -v d="$demo" -v s="${start:-0}" 'BEGIN { x = m - (d - s); exit !(x >= -0.15 && x <= 0.15) }' ||
+            failed "$label: at the stop the music was at $music s and the demo at $demo s (started at ${start:-?} s): out of step"
+    else
+        failed "$label: the music was not playing when the demo stopped"
+    fi
+    check_recording "$label" "$label" 0 $((stopped + 300))
 }
 
 # Starts <folder>/<executable> <arguments> through the launcher in the

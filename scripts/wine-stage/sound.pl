@@ -2,13 +2,13 @@
 # Reads a recording of what a program played (a WAV file of 16-bit PCM, as
 # parec writes it) for the Wine stage, in windows of 5 ms.
 #
-#   sound.pl <wav> <split> [<end>]
+#   sound.pl <wav> <from> <split> [<end>]
 #
-# prints one line of name=value pairs about the stretch before <split>
-# seconds (the program playing) and the one from <split> to <end> seconds
-# (after it stopped; the end of the recording when left out):
+# prints one line of name=value pairs about the stretch from <from> to
+# <split> seconds (the program playing) and the one from <split> to <end>
+# seconds (after it stopped; the end of the recording when left out):
 #   seconds  the recording's length
-#   level    the loudest window before <split>, in dBFS (-120 for silence)
+#   level    the loudest window from <from> to <split>, in dBFS (-120 for silence)
 #   beats    the sounds that start there after at least 60 ms of quiet
 #   first    the first of them, in seconds (-1 when there is none)
 #   last     the last of them
@@ -22,16 +22,17 @@ use warnings;
 
 sub fail { print STDERR "sound.pl: @_\n"; exit 2; }
 
-my ($file, $split, $end) = @ARGV;
-defined($split) or fail("usage: sound.pl <wav> <split> [<end>]");
+my ($file, $from, $split, $end) = @ARGV;
+defined($split) or fail("usage: sound.pl <wav> <from> <split> [<end>]");
 
 open(my $in, '<:raw', $file) or fail("cannot read $file: $!");
 my $data = do { local $/; <$in> };
 close($in);
 substr($data, 0, 4) eq 'RIFF' && substr($data, 8, 4) eq 'WAVE' or fail("$file is not a WAV file");
 
-# The chunks: "fmt " for the format; "data" to its stated size or, when the
-# writer never came back to state it, to the end of the file.
+# The chunks: "fmt " for the format; "data" to its stated size or, while the
+# writer is still at it (it states the size when it closes the file), to the
+# end of the file.
 my ($channels, $rate, $bits, $samples);
 my $at = 12;
 while ($at + 8 <= length($data)) {
@@ -41,7 +42,7 @@ while ($at + 8 <= length($data)) {
         $format == 1 || $format == 0xFFFE or fail("$file is not PCM");
     } elsif ($id eq 'data') {
         my $available = length($data) - $at - 8;
-        $size = $available if $size > $available;
+        $size = $available if $size == 0 || $size > $available;
         $samples = substr($data, $at + 8, $size);
         last;
     }
@@ -73,6 +74,7 @@ for (my $start = 0; $start + $window <= $frames; $start += $window) {
 
 my $seconds = $frames / $rate;
 $end = $seconds if !defined($end) || $end > $seconds;
+my $first_before = $from > 0 ? int($from / 0.005) : 0;
 my $last_before = int($split / 0.005);
 my $first_after = int($split / 0.005);
 my $last_after = int($end / 0.005);
@@ -81,7 +83,7 @@ my ($loudest, $after) = (-120, -120);
 my (@onsets, @pitches);
 my ($quiet, $sounding, $cross, $count) = (12, 0, 0, 0);  # quiet windows before the start count as quiet
 for my $i (0 .. $#level) {
-    if ($i < $last_before) {
+    if ($i >= $first_before && $i < $last_before) {
         $loudest = $level[$i] if $level[$i] > $loudest;
         if ($level[$i] >= -45) {
             if ($quiet >= 12) {

@@ -1,0 +1,126 @@
+# shellcheck shell=bash
+# The Wine stage's ears, sourced by /stage/run.sh inside the root: a
+# PulseAudio server whose default sink "rec" is a null sink, which Wine
+# plays into through its PulseAudio driver (so that miniaudio gets its
+# WASAPI backend), a recording of that sink's monitor for each program run,
+# kept as a WAV file in $artifacts/sound, and the checks on it (sound.pl
+# reads it).
+#
+# The example's music is a click track: a 60 ms blip on every beat at 256
+# BPM (234 ms apart), 880 Hz (1760 Hz on each bar's first beat), 32 beats,
+# twice as long as the demo, whose stop row ends it.
+
+sound_folder=$artifacts/sound
+clip_spacing=234  # ms between the clip's beats
+clip_tone=880     # Hz
+loud_floor=-40    # dBFS: a recording that plays the clip is louder than this
+quiet_ceiling=-60 # dBFS: and quieter than this where nothing plays
+
+pulse=""
+stop_sound() {
+    stop_recording
+    if [ -n "$pulse" ]; then
+        kill "$pulse" 2> /dev/null || true
+        wait "$pulse" 2> /dev/null || true
+        pulse=""
+    fi
+}
+
+# Starts the server with its null sink as the default; exits on failure.
+start_sound() {
+    mkdir -p "$sound_folder"
+    pulseaudio --daemonize=no --exit-idle-time=-1 -n --log-target=stderr \
+        --load="module-null-sink sink_name=rec rate=48000" --load=module-native-protocol-unix \
+        > "$sound_folder/pulseaudio.log" 2>&1 &
+    pulse=$!
+    local tries
+    for tries in $(seq 100); do
+        pactl info > /dev/null 2>&1 && break
+        kill -0 "$pulse" 2> /dev/null || break
+        sleep 0.1
+    done
+    if ! pactl set-default-sink rec 2> /dev/null; then
+        failed "the PulseAudio server did not start (log: sound/pulseaudio.log)"
+        exit 1
+    fi
+    say "a PulseAudio server with a null sink to record from ($(pulseaudio --version))"
+}
+
+# --- recordings ------------------------------------------------------------------------------
+
+recorder=""
+recording_started=0
+recording_name=""
+
+# Starts recording what is played into $sound_folder/<name>.wav.
+start_recording() {  # <name>
+    stop_recording
+    recording_name=$1
+    parec -d rec.monitor --format=s16le --rate=48000 --channels=2 --file-format=wav \
+        "$sound_folder/$1.wav" 2> "$sound_folder/$1.parec.log" &
+    recorder=$!
+    recording_started=$(milliseconds)
+}
+
+# Milliseconds since the recording started.
+recorded_for() {
+    echo $(( $(milliseconds) - recording_started ))
+}
+
+# Ends the recording (parec closes its file on SIGINT).
+stop_recording() {
+    if [ -n "$recorder" ]; then
+        kill -INT "$recorder" 2> /dev/null || true
+        wait "$recorder" 2> /dev/null || true
+        recorder=""
+    fi
+}
+
+# Keeps recording until <ms> milliseconds of silence after <since> (ms into
+# the recording) are on it, then ends it.
+record_tail() {  # <since> <ms>
+    local until=$(( $1 + $2 ))
+    while [ "$(recorded_for)" -lt "$until" ]; do
+        sleep 0.1
+    done
+    stop_recording
+}
+
+# sound.pl's figures for <name>'s recording from <from> ms, split at <split>
+# ms; sets $sound_figures ("" when the file could not be read) and each
+# figure as sound_<name> (sound_level, sound_beats, sound_spacing, ...).
+read_figures() {  # <name> <from> <split>
+    sound_figures=$(perl /stage/lib/sound.pl "$sound_folder/$1.wav" "$(awk -v ms="$2" 'BEGIN { print ms / 1000 }')" \
+        "$(awk -v ms="$3" 'BEGIN { print ms / 1000 }')" 2> "$sound_folder/$1.sound.log" || true)
+    local pair
+    for pair in $sound_figures; do
+        printf -v "sound_${pair%%=*}" '%s' "${pair#*=}"
+    done
+}
+
+# The clip sounded from <from> to <split> ms of the recording: its level
+# above the floor and its tone, and, when at least four beats were heard,
+# their spacing; from <split> on, silence. Prints the figures; a check that
+# fails is counted (failed), and the function still succeeds.
+check_recording() {  # <label> <name> <from> <split>
+    local label=$1 name=$2 from=$3 split=$4
+    read_figures "$name" "$from" "$split"
+    if [ -z "$sound_figures" ]; then
+        failed "$label: the recording sound/$name.wav could not be read ($(head -n 1 "$sound_folder/$name.sound.log"))"
+        return 0
+    fi
+    say "  $label: recorded $sound_seconds s; $(seconds_text "$from") s to $(seconds_text "$split") s: ${sound_level} dBFS, $sound_beats beats ${sound_spacing} ms apart, ${sound_tone} Hz; after: ${sound_after} dBFS"
+    if awk -v l="$sound_level" -v f="$loud_floor" 'BEGIN { exit !(l < f) }'; then
+        failed "$label: the recording is silent while the program played (${sound_level} dBFS; see sound/$name.wav)"
+        return 0
+    fi
+    awk -v t="$sound_tone" -v c="$clip_tone" 'BEGIN { exit !(t >= c * 0.9 && t <= c * 1.1) }' ||
+        failed "$label: the recording's tone is ${sound_tone} Hz, not the clip's $clip_tone Hz (see sound/$name.wav)"
+    if [ "$sound_beats" -ge 4 ]; then
+        awk -v s="$sound_spacing" -v c="$clip_spacing" 'BEGIN { exit !(s >= c - 12 && s <= c + 12) }' ||
+            failed "$label: the recording's beats are ${sound_spacing} ms apart, not the clip's $clip_spacing ms (see sound/$name.wav)"
+    fi
+    awk -v a="$sound_after" -v c="$quiet_ceiling" 'BEGIN { exit !(a > c) }' &&
+        failed "$label: the recording is not silent after $(seconds_text "$split") s (${sound_after} dBFS; see sound/$name.wav)"
+    return 0
+}
