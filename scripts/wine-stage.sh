@@ -6,8 +6,9 @@
 # onto its executable), the screen saver, the micro player of a Micro-Demo
 # build, the IDE with the stage's own compiler library (used as a user uses
 # it, twice) and the runtime package it exports, checking their output,
-# files and screenshots (scripts/wine-stage-run.sh and the pieces in
-# scripts/wine-stage do that part inside the root).
+# files, screenshots and what they play, recorded from a PulseAudio null
+# sink (scripts/wine-stage-run.sh and the pieces in scripts/wine-stage do
+# that part inside the root).
 #
 # Needs root (debootstrap, chroot, mounts), debootstrap, and the Windows
 # build (scripts/build-windows.sh). The root is kept in build/wine/root and
