@@ -355,12 +355,13 @@ ide_playing() {
     step "Alt+X: the preview stops" "press alt x" preview_stands_still "" ||
         ide_failed stopped "the preview still moved after Alt+X"
 }
-# The preview is the same in two screenshots three frames apart.
-preview_stands_still() {
+# The preview (the Scene mode's, or <area>) is the same in two screenshots
+# three frames apart.
+preview_stands_still() {  # [<area>]
     keep_raw still
     wait_frames "$(frames)" 3 "$step_limit" || return 1
     capture || true
-    [ "$(changed_pixels still "$scene_preview")" -lt 100 ]
+    [ "$(changed_pixels still "${1:-$scene_preview}")" -lt 100 ]
 }
 
 # The music in the Demo mode: the Transport's Start plays the track from its
@@ -398,12 +399,7 @@ ide_music() {
         failed "ide: the music played $sound_beats beats: the track's stop row ended it, not the click on Stop"
 }
 demo_preview_moved() { [ "$(changed_pixels before-step "$demo_preview")" -ge 3000 ]; }
-demo_preview_stands_still() {
-    keep_raw still
-    wait_frames "$(frames)" 3 "$step_limit" || return 1
-    capture || true
-    [ "$(changed_pixels still "$demo_preview")" -lt 100 ]
-}
+demo_preview_stands_still() { preview_stands_still "$demo_preview"; }
 # Four beats of the clip are on the recording so far.
 music_recorded() {
     read_figures ide 0 "$(recorded_for)"

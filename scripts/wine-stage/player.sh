@@ -126,11 +126,7 @@ play() {  # <label> <folder> <executable> [<argument>...]
 
     local code=0
     if [ "$ended" -eq 0 ]; then
-        press "$play_end_key"
-        if ! wait_exit "$player" 60; then
-            failed "$label: the player did not end within 60 s after $play_end_key"
-            wineserver -k 2> /dev/null || true
-        fi
+        end_player "$label" "$player" "$play_end_key"
     fi
     wait "$player" || code=$?
     frame_log=/dev/null
@@ -216,11 +212,7 @@ play_in_time() {  # <folder> <executable>
     while kill -0 "$player" 2> /dev/null && [ "$(recorded_for)" -lt $((stopped + 1500)) ]; do
         sleep 0.1
     done
-    press Escape
-    if ! wait_exit "$player" 60; then
-        failed "$label: the player did not end within 60 s after Escape"
-        wineserver -k 2> /dev/null || true
-    fi
+    end_player "$label" "$player" Escape
     wait "$player" || code=$?
     frame_log=/dev/null
     watched_pid=""
@@ -244,6 +236,16 @@ play_in_time() {  # <folder> <executable>
         failed "$label: the music was not playing when the demo stopped"
     fi
     check_recording "$label" "$label" 0 $((stopped + 300))
+}
+
+# Sends <key> to the player <pid> and waits up to 60 s for it to end; ends
+# Wine's processes when it does not.
+end_player() {  # <label> <pid> <key>
+    press "$3"
+    if ! wait_exit "$2" 60; then
+        failed "$1: the player did not end within 60 s after $3"
+        wineserver -k 2> /dev/null || true
+    fi
 }
 
 # Starts <folder>/<executable> <arguments> through the launcher in the
