@@ -108,7 +108,9 @@ section_done "the platform check and the blobs"
 # --- 3. the players -----------------------------------------------------------------------------
 
 play player "$files" QuorvalinPlayer.exe --no-loop
-play_in_time "$files" QuorvalinPlayer.exe
+rm -rf /stage/in-time
+cp -r "$files" /stage/in-time
+play_in_time /stage/in-time QuorvalinPlayer.exe
 section_done "the player"
 
 # Packs the example onto a copy of <runtime> as <output> (as a

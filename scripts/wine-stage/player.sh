@@ -175,27 +175,36 @@ play() {  # <label> <folder> <executable> [<argument>...]
     [ "$final" = "Rings" ] || failed "$label: the final picture at the stop row is $final, not Rings"
 }
 
-# The player from <folder> at the real clock with --no-loop: the track
-# starts the music on its first row, and its stop row ends it while the clip
-# (twice as long as the demo) still plays. At the stop the player says where
-# the music was and the demo's time: they must agree within 0.15 s of the
-# music's start (a frame the software renderer takes seconds to draw moves
-# both on alike). The recording holds the clip's beats 234 ms apart up to
-# the stop and silence from then on, while the player still runs.
+# The player at the real clock with --no-loop, on a copy of the example in
+# <folder> whose track plays twice: a first pass without its music or stop,
+# in which the software renderer builds every pipeline at its first draw (a
+# frame can take seconds), then the track itself, from row 16 on. The music
+# starts on beat 16 and the stop row ends it while the clip (twice as long
+# as the demo) still plays. There the player says where the music was and
+# the demo's time: they must agree within 0.15 s of the music's start. The
+# recording holds the clip's beats 234 ms apart up to the stop and silence
+# from then on, while the player still runs.
 play_in_time() {  # <folder> <executable>
     local label=in-time folder=$1 executable=$2
     local shots=$artifacts/$label
     mkdir -p "$shots"
-    say "$label: $executable --no-loop, full screen, at the real clock"
+    if ! jq '.track.rows = ([.track.rows[] | .music = -1 | .stop = false] + [.track.rows[] | .id += 16])
+            | .track.len = 32' "$folder/project.json" > "$folder/project.json.twice" ||
+        ! mv "$folder/project.json.twice" "$folder/project.json"; then
+        failed "$label: the example's track could not be doubled"
+        return 0
+    fi
+    say "$label: $executable --no-loop, full screen, at the real clock, the track played twice"
     start_recording "$label"
     (cd "$folder" && WINEDEBUG=$frame_trace VKD3D_CAPS_OVERRIDE=feature_level=12.0 LP_NUM_THREADS=2 \
         exec wine /stage/bin/quorvalin_windows_launcher.exe "$executable" --no-loop) \
         > "$shots/output.txt" 2> "$shots/stderr.txt" &
-    local player=$! started stopped="" code=0
+    local player=$! started stopped="" code=0 music_started=""
     frame_log=$shots/stderr.txt
     watched_pid=$player
     started=$(milliseconds)
     while kill -0 "$player" 2> /dev/null && [ $(( $(milliseconds) - started )) -lt 120000 ]; do
+        [ -n "$music_started" ] || ! grep -q '^Music: clip' "$shots/output.txt" || music_started=$(recorded_for)
         if grep -q '^Music: stopped' "$shots/output.txt"; then
             stopped=$(recorded_for)
             break
@@ -206,7 +215,7 @@ play_in_time() {  # <folder> <executable>
         failed "$label: the player never said that its music stopped (output: $label/output.txt)"
         stopped=$(recorded_for)
     else
-        say "  $label: the stop $(seconds_text "$stopped") s into the recording"
+        say "  $label: the music's start $(seconds_text "${music_started:-0}") s and the stop $(seconds_text "$stopped") s into the recording"
     fi
     # The player goes on drawing the stopped demo: a second and a half of it.
     while kill -0 "$player" 2> /dev/null && [ "$(recorded_for)" -lt $((stopped + 1500)) ]; do
@@ -223,15 +232,15 @@ play_in_time() {  # <folder> <executable>
     started_line=$(tr -d '\r' < "$shots/output.txt" | grep -m 1 '^Music: clip ' || true)
     stopped_line=$(tr -d '\r' < "$shots/output.txt" | grep -m 1 '^Music: stopped ' || true)
     say "  $label: the player says: ${started_line:-no music started}; ${stopped_line:-no stop}"
-    if [[ "$started_line" =~ ^Music:\ clip\ 0\ .*\ started\ on\ beat\ 0\ at\ ([0-9.]+)\ s ]]; then
+    if [[ "$started_line" =~ ^Music:\ clip\ 0\ .*\ started\ on\ beat\ 16\ at\ ([0-9.]+)\ s ]]; then
         start=${BASH_REMATCH[1]}
     else
-        failed "$label: the music did not start on beat 0"
+        failed "$label: the music did not start on beat 16"
     fi
     if [[ "$stopped_line" =~ ^Music:\ stopped\ on\ beat\ [0-9]+\ at\ ([0-9.]+)\ s\ of\ the\ music,\ demo\ time\ ([0-9.]+)\ s ]]; then
         local music=${BASH_REMATCH[1]} demo=${BASH_REMATCH[2]}
         awk -v m="$music" -v d="$demo" -v s="${start:-0}" 'BEGIN { x = m - (d - s); exit !(x >= -0.15 && x <= 0.15) }' ||
-            failed "$label: at the stop the music was at $music s and the demo at $demo s (started at ${start:-?} s): out of step"
+            failed "$label: at the stop the music was at $music s and the demo at $demo s (the music started at ${start:-?} s): out of step"
     else
         failed "$label: the music was not playing when the demo stopped"
     fi
