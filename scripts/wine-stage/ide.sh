@@ -356,10 +356,10 @@ ide_playing() {
         ide_failed stopped "the preview still moved after Alt+X"
 }
 # The preview (the Scene mode's, or <area>) is the same in two screenshots
-# three frames apart.
-preview_stands_still() {  # [<area>]
+# three (or <frames>) frames apart.
+preview_stands_still() {  # [<area>] [<frames>]
     keep_raw still
-    wait_frames "$(frames)" 3 "$step_limit" || return 1
+    wait_frames "$(frames)" "${2:-3}" "$step_limit" || return 1
     capture || true
     [ "$(changed_pixels still "${1:-$scene_preview}")" -lt 100 ]
 }
@@ -369,14 +369,13 @@ preview_stands_still() {  # [<area>]
 # pass plays the whole track up to its stop row, so that the second, the
 # one recorded, finds every pipeline built (the software renderer takes
 # seconds over a pipeline's first draw, which would hold back the click on
-# Stop); the recording runs from before Start until a second and a half
-# after Stop.
+# Stop); the recording runs from before Start until a second after Stop.
 ide_music() {
     step "Alt+Q: the Demo mode" "press alt q" demo_mode_shown tabs_unchanged ||
         { ide_failed music "Alt+Q did not switch to the Demo mode"; return 1; }
     step "Start: a first pass through the track" "click ${start_point[*]}" demo_preview_moved "" ||
         { ide_failed music "the Demo mode's preview stood still after a click on Start"; return 1; }
-    step "the track's stop row: the preview stands still" ":" demo_preview_stands_still "" ||
+    step "the track's stop row: the preview holds for 30 frames" ":" demo_preview_held "" ||
         { ide_failed music "the Demo mode's preview still moved after the track's stop row"; return 1; }
     step "Stop: back to the first row" "click ${stop_point[*]}" ":" "" || true
     start_recording ide
@@ -392,7 +391,7 @@ ide_music() {
     local stopped
     stopped=$(recorded_for)
     say "  the click on Stop $(seconds_text "$clicked") s into the recording, the preview still at $(seconds_text "$stopped") s"
-    record_tail "$stopped" 1500
+    record_tail "$stopped" 1000
     check_recording ide-music ide 0 $((stopped + 300))
     # The track plays on for 15 beats: Stop came before its stop row did.
     [ "${sound_beats:-0}" -lt 15 ] ||
@@ -400,6 +399,9 @@ ide_music() {
 }
 demo_preview_moved() { [ "$(changed_pixels before-step "$demo_preview")" -ge 3000 ]; }
 demo_preview_stands_still() { preview_stands_still "$demo_preview"; }
+# The same over 30 frames: a frame the software renderer takes seconds over
+# holds the picture for a while, a stopped track for good.
+demo_preview_held() { preview_stands_still "$demo_preview" 30; }
 # Four beats of the clip are on the recording so far.
 music_recorded() {
     read_figures ide 0 "$(recorded_for)"

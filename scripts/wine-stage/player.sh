@@ -135,7 +135,7 @@ play() {  # <label> <folder> <executable> [<argument>...]
     # the virtual clock: the clip sounds, and nothing after the player ended.
     local exited
     exited=$(recorded_for)
-    record_tail "$exited" 1000
+    record_tail "$exited" 600
     check_recording "$label" "$label" 0 $((exited + 300))
 
     [ "$ended" -eq 0 ] || failed "$label: the player ended before $play_end_key (exit code $code)"
@@ -176,25 +176,30 @@ play() {  # <label> <folder> <executable> [<argument>...]
 }
 
 # The player at the real clock with --no-loop, on a copy of the example in
-# <folder> whose track plays twice: a first pass without its music or stop,
-# in which the software renderer builds every pipeline at its first draw (a
-# frame can take seconds), then the track itself, from row 16 on. The music
-# starts on beat 16 and the stop row ends it while the clip (twice as long
-# as the demo) still plays. There the player says where the music was and
-# the demo's time: they must agree within 0.15 s of the music's start. The
-# recording holds the clip's beats 234 ms apart up to the stop and silence
-# from then on, while the player still runs.
+# <folder> whose clip is four times as long (30 s, the same beats on) and
+# whose track plays twice, the first time without its stop: the software
+# renderer takes seconds over a pipeline's first draw, and the demo's clock
+# runs on through such a frame, so the first pass builds the pipelines with
+# the music playing, whatever rows a long frame skips. The second pass starts
+# the music anew on beat 16, and its stop row ends it while the clip still
+# plays. There the player says where the music was and the demo's time: they
+# must agree within 0.15 s of the music's second start. The recording holds
+# the clip's beats 234 ms apart up to the stop and silence from then on,
+# while the player still runs.
 play_in_time() {  # <folder> <executable>
     local label=in-time folder=$1 executable=$2
     local shots=$artifacts/$label
     mkdir -p "$shots"
-    if ! jq '.track.rows = ([.track.rows[] | .music = -1 | .stop = false] + [.track.rows[] | .id += 16])
-            | .track.len = 32' "$folder/project.json" > "$folder/project.json.twice" ||
+    local clip
+    clip=$folder/$(jq -r '.audio[0].path' "$folder/project.json")
+    if ! perl /stage/lib/repeat-wav.pl "$clip" 4 > "$clip.long" || ! mv "$clip.long" "$clip" ||
+        ! jq '.track.rows = ([.track.rows[] | .stop = false] + [.track.rows[] | .id += 16]) | .track.len = 32' \
+            "$folder/project.json" > "$folder/project.json.twice" ||
         ! mv "$folder/project.json.twice" "$folder/project.json"; then
-        failed "$label: the example's track could not be doubled"
+        failed "$label: the example's copy could not be made (its clip longer, its track twice)"
         return 0
     fi
-    say "$label: $executable --no-loop, full screen, at the real clock, the track played twice"
+    say "$label: $executable --no-loop, full screen, at the real clock, the track twice, the clip four times as long"
     start_recording "$label"
     (cd "$folder" && WINEDEBUG=$frame_trace VKD3D_CAPS_OVERRIDE=feature_level=12.0 LP_NUM_THREADS=2 \
         exec wine /stage/bin/quorvalin_windows_launcher.exe "$executable" --no-loop) \
@@ -217,8 +222,8 @@ play_in_time() {  # <folder> <executable>
     else
         say "  $label: the music's start $(seconds_text "${music_started:-0}") s and the stop $(seconds_text "$stopped") s into the recording"
     fi
-    # The player goes on drawing the stopped demo: a second and a half of it.
-    while kill -0 "$player" 2> /dev/null && [ "$(recorded_for)" -lt $((stopped + 1500)) ]; do
+    # The player goes on drawing the stopped demo: a second of it.
+    while kill -0 "$player" 2> /dev/null && [ "$(recorded_for)" -lt $((stopped + 1000)) ]; do
         sleep 0.1
     done
     end_player "$label" "$player" Escape
@@ -229,13 +234,13 @@ play_in_time() {  # <folder> <executable>
     [ "$code" -eq 0 ] || failed "$label: exit code $code"
 
     local started_line stopped_line start=""
-    started_line=$(tr -d '\r' < "$shots/output.txt" | grep -m 1 '^Music: clip ' || true)
+    started_line=$(tr -d '\r' < "$shots/output.txt" | grep '^Music: clip ' | tail -n 1 || true)
     stopped_line=$(tr -d '\r' < "$shots/output.txt" | grep -m 1 '^Music: stopped ' || true)
     say "  $label: the player says: ${started_line:-no music started}; ${stopped_line:-no stop}"
     if [[ "$started_line" =~ ^Music:\ clip\ 0\ .*\ started\ on\ beat\ 16\ at\ ([0-9.]+)\ s ]]; then
         start=${BASH_REMATCH[1]}
     else
-        failed "$label: the music did not start on beat 16"
+        failed "$label: the music did not start anew on beat 16"
     fi
     if [[ "$stopped_line" =~ ^Music:\ stopped\ on\ beat\ [0-9]+\ at\ ([0-9.]+)\ s\ of\ the\ music,\ demo\ time\ ([0-9.]+)\ s ]]; then
         local music=${BASH_REMATCH[1]} demo=${BASH_REMATCH[2]}

@@ -56,7 +56,9 @@ recording_name=""
 start_recording() {  # <name>
     stop_recording
     recording_name=$1
-    parec -d rec.monitor --format=s16le --rate=48000 --channels=2 --file-format=wav \
+    # Mono at 24 kHz holds the clip's tones and keeps the files and their
+    # reading small.
+    parec -d rec.monitor --format=s16le --rate=24000 --channels=1 --file-format=wav \
         "$sound_folder/$1.wav" 2> "$sound_folder/$1.parec.log" &
     recorder=$!
     recording_started=$(milliseconds)
