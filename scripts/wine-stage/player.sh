@@ -250,6 +250,9 @@ play_in_time() {  # <folder> <executable>
         failed "$label: the music was not playing when the demo stopped"
     fi
     check_recording "$label" "$label" 0 $((stopped + 300))
+    # Here the beats' spacing is the point: at least eight of them.
+    [ "${sound_beats:-0}" -ge 8 ] ||
+        failed "$label: ${sound_beats:-no} beats on the recording, too few to tell the clip's tempo (see sound/$label.wav)"
 }
 
 # Sends <key> to the player <pid> and waits up to 60 s for it to end; ends
