@@ -176,16 +176,17 @@ play() {  # <label> <folder> <executable> [<argument>...]
 }
 
 # The player at the real clock with --no-loop, on a copy of the example in
-# <folder> whose clip is four times as long (30 s, the same beats on) and
-# whose track plays twice, the first time without its stop: the software
+# <folder> whose rows all show the first scene, without transitions, and
+# whose clip is four times as long (30 s, the same beats on). The software
 # renderer takes seconds over a pipeline's first draw, and the demo's clock
-# runs on through such a frame, so the first pass builds the pipelines with
-# the music playing, whatever rows a long frame skips. The second pass starts
-# the music anew on beat 16, and its stop row ends it while the clip still
-# plays. There the player says where the music was and the demo's time: they
-# must agree within 0.15 s of the music's second start. The recording holds
-# the clip's beats 234 ms apart up to the stop and silence from then on,
-# while the player still runs.
+# and the music run on through such a frame (the music with hiccups); with
+# one pipeline that draw falls in the frame that ends loading, before the
+# clock starts. The music starts on beat 0 and the stop row ends it while
+# the clip still plays, however late a long frame made the stop. There the
+# player says where the music was and the demo's time: they must agree
+# within 0.15 s of the music's start. The recording holds the clip's beats
+# 234 ms apart up to the stop and silence from then on, while the player
+# still runs.
 play_in_time() {  # <folder> <executable>
     local label=in-time folder=$1 executable=$2
     local shots=$artifacts/$label
@@ -193,13 +194,13 @@ play_in_time() {  # <folder> <executable>
     local clip
     clip=$folder/$(jq -r '.audio[0].path' "$folder/project.json")
     if ! perl /stage/lib/repeat-wav.pl "$clip" 4 > "$clip.long" || ! mv "$clip.long" "$clip" ||
-        ! jq '.track.rows = ([.track.rows[] | .stop = false] + [.track.rows[] | .id += 16]) | .track.len = 32' \
-            "$folder/project.json" > "$folder/project.json.twice" ||
-        ! mv "$folder/project.json.twice" "$folder/project.json"; then
-        failed "$label: the example's copy could not be made (its clip longer, its track twice)"
+        ! jq '.track.rows |= map(.transStem = "" | if .scene >= 0 then .scene = 0 else . end)' \
+            "$folder/project.json" > "$folder/project.json.one" ||
+        ! mv "$folder/project.json.one" "$folder/project.json"; then
+        failed "$label: the example's copy could not be made (one scene, its clip longer)"
         return 0
     fi
-    say "$label: $executable --no-loop, full screen, at the real clock, the track twice, the clip four times as long"
+    say "$label: $executable --no-loop, full screen, at the real clock, one scene, the clip four times as long"
     start_recording "$label"
     (cd "$folder" && WINEDEBUG=$frame_trace VKD3D_CAPS_OVERRIDE=feature_level=12.0 LP_NUM_THREADS=2 \
         exec wine /stage/bin/quorvalin_windows_launcher.exe "$executable" --no-loop) \
@@ -234,13 +235,13 @@ play_in_time() {  # <folder> <executable>
     [ "$code" -eq 0 ] || failed "$label: exit code $code"
 
     local started_line stopped_line start=""
-    started_line=$(tr -d '\r' < "$shots/output.txt" | grep '^Music: clip ' | tail -n 1 || true)
+    started_line=$(tr -d '\r' < "$shots/output.txt" | grep -m 1 '^Music: clip ' || true)
     stopped_line=$(tr -d '\r' < "$shots/output.txt" | grep -m 1 '^Music: stopped ' || true)
     say "  $label: the player says: ${started_line:-no music started}; ${stopped_line:-no stop}"
-    if [[ "$started_line" =~ ^Music:\ clip\ 0\ .*\ started\ on\ beat\ 16\ at\ ([0-9.]+)\ s ]]; then
+    if [[ "$started_line" =~ ^Music:\ clip\ 0\ .*\ started\ on\ beat\ 0\ at\ ([0-9.]+)\ s ]]; then
         start=${BASH_REMATCH[1]}
     else
-        failed "$label: the music did not start anew on beat 16"
+        failed "$label: the music did not start on beat 0"
     fi
     if [[ "$stopped_line" =~ ^Music:\ stopped\ on\ beat\ [0-9]+\ at\ ([0-9.]+)\ s\ of\ the\ music,\ demo\ time\ ([0-9.]+)\ s ]]; then
         local music=${BASH_REMATCH[1]} demo=${BASH_REMATCH[2]}
