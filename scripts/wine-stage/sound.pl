@@ -12,7 +12,9 @@
 #   beats    the sounds that start there after at least 60 ms of quiet
 #   first    the first of them, in seconds (-1 when there is none)
 #   last     the last of them
-#   spacing  the median time between two of them that follow each other, in ms
+#   spacing  the lower quartile of the times between two of them that follow
+#            each other, in ms (audio that falls behind for a moment only
+#            ever lengthens such a time)
 #   tone     the median pitch of those sounds (from their zero crossings), in Hz
 #   after    the loudest window from <split> to <end>, in dBFS
 # A window is quiet below -45 dBFS. Exits with 2, saying why, for a file it
@@ -112,7 +114,11 @@ sub median {
     my @sorted = sort { $a <=> $b } @_;
     return @sorted ? $sorted[int(@sorted / 2)] : 0;
 }
+sub lower_quartile {
+    my @sorted = sort { $a <=> $b } @_;
+    return @sorted ? $sorted[int(@sorted / 4)] : 0;
+}
 my @gaps = map { ($onsets[$_] - $onsets[$_ - 1]) * 1000 } 1 .. $#onsets;
 printf "seconds=%.3f level=%.1f beats=%d first=%.3f last=%.3f spacing=%.0f tone=%.0f after=%.1f\n",
     $seconds, $loudest, scalar(@onsets), @onsets ? $onsets[0] : -1, @onsets ? $onsets[-1] : -1,
-    median(@gaps), median(@pitches), $after;
+    lower_quartile(@gaps), median(@pitches), $after;
