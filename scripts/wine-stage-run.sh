@@ -22,9 +22,9 @@
 # What each program plays goes to a PulseAudio null sink, recorded per run
 # (sound.sh): the clip must sound while it plays and nothing after it ended
 # or its transport stopped. Every step that waits for a program prints how
-# long it waited. Every
-# failed check prints a "wine-stage: FAILED:" line; the script exits with 1
-# when there was one. Screenshots and logs go to /stage/artifacts.
+# long it waited. Every failed check prints a "wine-stage: FAILED:" line;
+# the script exits with 1 when there was one. Screenshots and logs go to
+# /stage/artifacts.
 set -euo pipefail
 
 export WINEPREFIX=/stage/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -78,8 +78,8 @@ stop_recording() {
     fi
 }
 
-# Keeps recording until <ms> milliseconds of silence after <since> (ms into
-# the recording) are on it, then ends it.
+# Keeps recording until it runs <ms> milliseconds past <since> (ms into the
+# recording), then ends it.
 record_tail() {  # <since> <ms>
     local until=$(( $1 + $2 ))
     while [ "$(recorded_for)" -lt "$until" ]; do
