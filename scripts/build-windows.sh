@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 
 scripts/fetch-miniaudio-source.sh >/dev/null
 scripts/fetch-imgui-source.sh >/dev/null
+scripts/fetch-orbitron-font.sh >/dev/null
 cmake --preset windows
 cmake --build --preset windows

@@ -12,6 +12,7 @@ packages=(
     glslang-dev glslang-tools spirv-tools
     libimgui-dev libsndfile1-dev
     fonts-hack  # Hack-Regular.ttf and Hack-Italic.ttf, copied beside the IDE
+    python3-fonttools  # turns the Orbitron package's WOFF file into TrueType (scripts/fetch-orbitron-font.sh)
     ffmpeg      # the IDE's preview video export runs it; its tests encode a real clip
     # Windows cross build
     g++-mingw-w64-x86-64
@@ -19,6 +20,12 @@ packages=(
     # the Windows programs under Wine, in a Debian 13 root (scripts/wine-stage.sh)
     debootstrap
 )
+
+# npm fetches the Orbitron font package (scripts/fetch-orbitron-font.sh); any
+# npm already on PATH will do, Debian's otherwise.
+if ! command -v npm >/dev/null; then
+    packages+=(npm)
+fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
