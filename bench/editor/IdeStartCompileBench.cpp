@@ -4,53 +4,17 @@
 // compiles its first scene, then again. The time of a run is its first
 // compile; the counters give the start-up (process start to the application
 // object ready), the first and the median warm compile, and their ratio.
-#include "platform/Process.h"
+#include "IdeStartProbeRun.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The probe's "<name> <milliseconds>" lines; empty when it failed.
-std::map<std::string, double> RunProbe(const fs::path& scratch, std::string& error) {
-    platform::ProcessStart start;
-    start.program = QUORVALIN_IDE_START_PROBE;
-    start.arguments = {scratch.string(), QUORVALIN_EXAMPLE_DIR "/project.json"};
-    start.captureOutput = true;
-    std::unique_ptr<platform::ChildProcess> child = platform::StartProcess(start, &error);
-    if (!child) {
-        return {};
-    }
-    std::string output;
-    char buffer[512];
-    for (std::size_t count; (count = child->ReadOutput(buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, count);
-    }
-    child->Wait(-1);
-    if (child->ExitCode() != 0) {
-        error = "the probe failed: " + output;
-        return {};
-    }
-    // Standard error shares the pipe: only the "<name>_ms <value>" lines count.
-    std::map<std::string, double> values;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string name;
-        double value = 0.0;
-        if (fields >> name >> value && name.ends_with("_ms")) {
-            values[name] = value;
-        }
-    }
-    return values;
-}
 
 void BM_IdeFirstSceneCompile(benchmark::State& state) {
     const fs::path scratch = fs::temp_directory_path() / ("quorvalin_ide_start_" + std::to_string(::getpid()));
@@ -58,7 +22,8 @@ void BM_IdeFirstSceneCompile(benchmark::State& state) {
     for (auto _ : state) {
         fs::remove_all(scratch);
         std::string error;
-        const std::map<std::string, double> values = RunProbe(scratch, error);
+        const std::map<std::string, double> values =
+            ide_probe::Run({scratch.string(), QUORVALIN_EXAMPLE_DIR "/project.json"}, error);
         if (values.size() != 3) {
             state.SkipWithError(error.empty() ? "the probe printed no times" : error.c_str());
             break;

@@ -1,13 +1,18 @@
-// IdeStartProbe.cpp: the program BM_IdeFirstSceneCompile starts for each of
-// its runs, so that every run begins as the IDE does, in a fresh process: the
-// application object brought up on the headless window (QuorvalinApp, as
-// RunIde does), the example project opened through File > Open, then its
-// first scene compiled once (the first compile) and again (warm compiles).
+// IdeStartProbe.cpp: the program BM_IdeFirstSceneCompile and
+// BM_IdeFirstFrame start for each of their runs, so that every run begins as
+// the IDE does, in a fresh process: the application object brought up on the
+// headless window (QuorvalinApp, as RunIde does), then either
+//   - the example project opened through File > Open and its first scene
+//     compiled once (the first compile) and again (warm compiles), or
+//   - (--frames) the main loop's turns on the start-up project: the first
+//     one, then warm ones.
 //
 // Usage: quorvalin_ide_start_probe <scratch folder> <project.json>
-// Prints "startup_ms <t>", "first_ms <t>" and "warm_ms <t>" (the median of
-// the warm compiles), each from its own clock reading; exits 1 when a step
-// fails.
+//        quorvalin_ide_start_probe --frames <scratch folder>
+// Prints "startup_ms <t>", then "first_ms <t>" and "warm_ms <t>" (the median
+// of the warm compiles), or "first_frame_ms <t>" (process start to the end
+// of the first frame) and "frame_ms <t>" (the median warm frame), each from
+// its own clock reading; exits 1 when a step fails.
 #include "editor/shell/QuorvalinApp.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "platform/Dialogs.h"
@@ -33,16 +38,35 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 constexpr int kWarmCompiles = 15;
+constexpr int kSettleFrames = 10;
+constexpr int kWarmFrames = 120;
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// One turn of the main loop, as RunMainLoop takes it.
+void Turn(Quorvalin::QuorvalinApp& app) {
+    platform::PumpedMessage message;
+    while (platform::PumpMessage(message)) {
+    }
+    app.UpdateFrame(1.0f / 60.0f);
+    app.RenderFrame();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool framesMode = argc == 3 && std::string(argv[1]) == "--frames";
     if (argc != 3) {
-        std::fputs("usage: quorvalin_ide_start_probe <scratch folder> <project.json>\n", stderr);
+        std::fputs("usage: quorvalin_ide_start_probe <scratch folder> <project.json>\n"
+                   "       quorvalin_ide_start_probe --frames <scratch folder>\n",
+                   stderr);
         return 2;
     }
     // Everything the IDE keeps of its own goes under the scratch folder.
-    const std::filesystem::path scratch = argv[1];
+    const std::filesystem::path scratch = argv[framesMode ? 2 : 1];
     for (const char* name : {"appdata", "home", "workspace", "registry", "tmp"}) {
         std::filesystem::create_directories(scratch / name);
     }
@@ -61,6 +85,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double startup = MillisecondsSince(kProcessStart);
+
+    if (framesMode) {
+        Turn(*app);
+        const double firstFrame = MillisecondsSince(kProcessStart);
+        for (int i = 0; i < kSettleFrames; ++i) {
+            Turn(*app);
+        }
+        std::vector<double> frames;
+        for (int i = 0; i < kWarmFrames; ++i) {
+            const Clock::time_point start = Clock::now();
+            Turn(*app);
+            frames.push_back(MillisecondsSince(start));
+        }
+        std::printf("startup_ms %.3f\nfirst_frame_ms %.3f\nframe_ms %.3f\n", startup, firstFrame, Median(frames));
+        app->Shutdown();
+        Quorvalin::g_app = nullptr;
+        app.reset();
+        platform::DestroyProgramWindow(window);
+        return 0;
+    }
 
     platform::headless_dialogs::SetAnswers(std::string("open=") + argv[2]);
     app->ide->OpenProject();
@@ -82,8 +126,7 @@ int main(int argc, char** argv) {
         std::fputs("the first scene did not compile\n", stderr);
         return 1;
     }
-    std::nth_element(warm.begin(), warm.begin() + kWarmCompiles / 2, warm.end());
-    std::printf("startup_ms %.3f\nfirst_ms %.3f\nwarm_ms %.3f\n", startup, first, warm[kWarmCompiles / 2]);
+    std::printf("startup_ms %.3f\nfirst_ms %.3f\nwarm_ms %.3f\n", startup, first, Median(warm));
 
     app->Shutdown();
     Quorvalin::g_app = nullptr;
