@@ -15,42 +15,42 @@ ide_project_windows='Z:\stage\ide\workspace\projects\pulse\project.json'
 export_folder=/stage/export
 
 # The mode tabs (a point inside each, left of its name): Demo, Scene, Post FX.
-mode_tab_points=(12,47 52,47 100,47)
+mode_tab_points=(7,47 52,47 102,47)
 # The preview picture: of the Demo mode, of the Scene mode and of the Post
 # FX mode.
-demo_preview=340x190+625+490
-scene_preview=236x130+1027+299
-postfx_preview=236x130+1018+292
+demo_preview=340x190+628+489
+scene_preview=236x130+1027+294
+postfx_preview=236x130+1018+288
 # The Diagnostics window's text in the Scene mode.
-scene_diagnostics=250x76+1019+500
+scene_diagnostics=250x76+1019+498
 # The Shader Editor's text in the Scene mode, and the start of its sixth
 # line (the first scene's return statement).
-scene_editor=670x420+325+218
-scene_editor_line6=(361 303)
+scene_editor=670x420+325+212
+scene_editor_line6=(361 297)
 # The Transport window's Start and Stop buttons (the same in every mode),
 # and a point inside each.
-start_button=136x19+13+92
-stop_button=136x19+156+92
-start_point=(81 101)
-stop_point=(224 101)
+start_button=136x18+13+88
+stop_button=136x18+156+88
+start_point=(81 97)
+stop_point=(224 97)
 # The menus' names in the menu bar and the items used (File: Build
 # Settings..., Export Runtime Package...; Theme: the second theme, Edit
 # Theme...; Tuts: the first group and its first page; Help: About).
-file_menu=(28 35)
-theme_menu=(104 35)
-tuts_menu=(194 35)
-help_menu=(230 35)
-build_settings_item=(75 230)
-export_item=(100 247)
-second_theme_item=(128 74)
-edit_theme_item=(135 180)
-tutorial_group_item=(250 57)
-tutorial_page_item=(390 57)
-about_item=(238 57)
+file_menu=(25 33)
+theme_menu=(98 33)
+tuts_menu=(183 33)
+help_menu=(216 33)
+build_settings_item=(60 218)
+export_item=(80 234)
+second_theme_item=(110 70)
+edit_theme_item=(110 170)
+tutorial_group_item=(220 54)
+tutorial_page_item=(340 54)
+about_item=(225 54)
 # The first item row of the menu opened at <x> of the menu bar (every menu
 # is at least 60 pixels wide and opens below its name).
 menu_row() {  # <x>
-    echo "60x16+$(($1 - 12))+49"
+    echo "60x16+$(($1 - 12))+46"
 }
 # Close buttons: the About window's, the theme editor's and the tutorial's.
 about_close=(883 113)
@@ -63,18 +63,20 @@ tutorial_close=(208 673)
 # colours.
 about_mark=340x12+520+108
 theme_editor_mark=580x12+420+54
-tutorial_mark=440x12+640+15
-build_settings_mark=200x12+170+555
+tutorial_mark=400x10+680+16
+build_settings_mark=200x12+170+527
 theme_switch_mark=260x100+14+585
 # The Post FX mode: the source scene combo and its Flash item, the pixel
 # preset list's Vignette row, Add Preset, and the Shader Editor's Compile.
-fx_source_combo=(100 529)
-fx_source_flash=(34 604)
-fx_vignette_preset=(66 191)
-fx_add_preset=(120 328)
-fx_compile=(370 313)
+fx_source_combo=(100 527)
+fx_source_flash=(34 598)
+fx_vignette_preset=(66 185)
+fx_add_preset=(120 323)
+fx_compile=(370 311)
 # The title bar's close button.
 title_close=(1269 12)
+# The menus' names in the menu bar (File to Help), for the interface font.
+menu_names=240x16+12+24
 
 # Pixels of the example's first scene (Rings: blue at 0.6, green 0.3 of
 # red), and of the colour the typed line gives it (green above blue, which
@@ -122,7 +124,7 @@ shown_mode() {
 
 # --- checks of the last screenshot, for step ---------------------------------------------------------
 
-tabs_unchanged() { [ "$(changed_pixels before-step 160x16+0+44)" -eq 0 ]; }
+tabs_unchanged() { [ "$(changed_pixels before-step 160x16+0+41)" -eq 0 ]; }
 scene_mode_shown() { [ "$(shown_mode)" -eq 1 ]; }
 demo_mode_shown() { [ "$(shown_mode)" -eq 0 ]; }
 postfx_mode_shown() { [ "$(shown_mode)" -eq 2 ]; }
@@ -305,6 +307,23 @@ ide_check_icons() {
         ide_failed icons "the Transport's Start and Stop buttons draw the same glyph (the fallback box, not their icons)"
     else
         say "  icons: Start and Stop draw glyphs of their own"
+    fi
+}
+
+# The menu bar draws its names in Orbitron, the interface and menu font
+# shipped in the IDE's folder: a smoothed outline font, whose edges blend
+# into the bar in many shades, where Dear ImGui's built-in pixel font,
+# which the IDE falls back to without the file, draws in two colours.
+ide_check_interface_font() {
+    [ -f /stage/ide-program/editor_assets/fonts/OrbitronMedium-Bz9B.ttf ] ||
+        failed "ide: the IDE's folder holds no interface font (editor_assets/fonts/OrbitronMedium-Bz9B.ttf)"
+    capture || true
+    local colours
+    colours=$(pixels colours "$raw" "$menu_names" 2> /dev/null || echo 0)
+    if [ "$colours" -lt 40 ]; then
+        ide_failed interface-font "the menu bar's names are drawn in $colours colours: Dear ImGui's pixel font, not Orbitron"
+    else
+        say "  interface font: the menu bar's names drawn smoothed, in $colours colours"
     fi
 }
 
@@ -699,6 +718,7 @@ ide_first_start() {
 
     ide_start 1 || return 0
     ide_shot start-1
+    ide_check_interface_font
     local before
     before=$(count_pixels 1280x720+0+0 "$rings_test")
     ide_measure_empty

@@ -13,6 +13,7 @@
 #   pixels.pl mask <xwd> <WxH+X+Y> <test>       the pixels of the rectangle for which <test>
 #                                               holds, cut to their bounding box: one line of
 #                                               "#" and "." per row; nothing when none does
+#   pixels.pl colours <xwd> <WxH+X+Y>           how many different colours the rectangle holds
 #
 # Exits with 2, saying why, for a screenshot it cannot read or a rectangle
 # outside it.
@@ -124,7 +125,16 @@ if ($command eq 'at') {
         }
         print substr($_, $left, $right - $left + 1), "\n" for @rows[$inked[0] .. $inked[-1]];
     }
+} elsif ($command eq 'colours' && @ARGV == 2) {
+    my $shot = load($ARGV[0]);
+    my ($w, $h, $x, $y) = rectangle($shot, $ARGV[1]);
+    my %seen;
+    for my $line ($y .. $y + $h - 1) {
+        my $bytes = row($shot, $x, $line, $w);
+        $seen{substr($bytes, $_ * 4, 3)} = 1 for 0 .. $w - 1;
+    }
+    print scalar(keys %seen), "\n";
 } else {
     fail("usage: pixels.pl at <xwd> <x>,<y>... | count <xwd> <WxH+X+Y> <test> | diff <xwd> <xwd> <WxH+X+Y> [<d>] | " .
-         "uneven <xwd> <WxH+X+Y> [<d>] | mask <xwd> <WxH+X+Y> <test>");
+         "uneven <xwd> <WxH+X+Y> [<d>] | mask <xwd> <WxH+X+Y> <test> | colours <xwd> <WxH+X+Y>");
 }
