@@ -195,9 +195,12 @@ TEST_F(ShippedInterfaceFont, ItsCharacterMapHoldsEveryCharacterTheIdeDrawsInIt) 
     drawn.Watch(ide().fonts.interfaceFont);
     drawn.Watch(ide().fonts.menu);
 
-    // The example in each mode; in the Scene mode with its key history and
-    // statistics overlays.
-    platform::headless_dialogs::SetAnswers("open=" QUORVALIN_EXAMPLE_DIR "/project.json");
+    // The example (a copy: the interface library writes its layout file
+    // beside an opened project) in each mode; in the Scene mode with its key
+    // history and statistics overlays.
+    const fs::path example = folders.Path("example");
+    fs::copy(QUORVALIN_EXAMPLE_DIR, example, fs::copy_options::recursive);
+    platform::headless_dialogs::SetAnswers("open=" + (example / "project.json").string());
     ide().OpenProject();
     ASSERT_FALSE(ide().content.scenes.empty());
     for (const char* mode : {"Demo Mode", "Scene Mode", "Post FX Mode"}) {
