@@ -3,7 +3,8 @@
 // that brings the IDE up as QuorvalinIIDE does, on the start-up project, and
 // turns its main loop. The time of a run is process start to the end of the
 // first frame; the counters give the start-up (process start to the
-// application object ready), that first frame and the median warm frame.
+// application object ready), that first frame, the median warm frame and the
+// processor time of a warm frame.
 #include "IdeStartProbeRun.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +24,7 @@ void BM_IdeFirstFrame(benchmark::State& state) {
         fs::remove_all(scratch);
         std::string error;
         const std::map<std::string, double> values = ide_probe::Run({"--frames", scratch.string()}, error);
-        if (values.size() != 3) {
+        if (values.size() != 4) {
             state.SkipWithError(error.empty() ? "the probe printed no times" : error.c_str());
             break;
         }

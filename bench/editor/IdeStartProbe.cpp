@@ -11,8 +11,10 @@
 //        quorvalin_ide_start_probe --frames <scratch folder>
 // Prints "startup_ms <t>", then "first_ms <t>" and "warm_ms <t>" (the median
 // of the warm compiles), or "first_frame_ms <t>" (process start to the end
-// of the first frame) and "frame_ms <t>" (the median warm frame), each from
-// its own clock reading; exits 1 when a step fails.
+// of the first frame), "frame_ms <t>" (the median warm frame) and
+// "frame_cpu_ms <t>" (the process's processor time a warm frame, which other
+// programs on the machine disturb less), each from its own clock reading;
+// exits 1 when a step fails.
 #include "editor/shell/QuorvalinApp.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "platform/Dialogs.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -93,12 +96,16 @@ int main(int argc, char** argv) {
             Turn(*app);
         }
         std::vector<double> frames;
+        const std::clock_t cpuStart = std::clock();
         for (int i = 0; i < kWarmFrames; ++i) {
             const Clock::time_point start = Clock::now();
             Turn(*app);
             frames.push_back(MillisecondsSince(start));
         }
-        std::printf("startup_ms %.3f\nfirst_frame_ms %.3f\nframe_ms %.3f\n", startup, firstFrame, Median(frames));
+        const double cpuPerFrame =
+            1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / kWarmFrames;
+        std::printf("startup_ms %.3f\nfirst_frame_ms %.3f\nframe_ms %.3f\nframe_cpu_ms %.3f\n", startup, firstFrame,
+                    Median(frames), cpuPerFrame);
         app->Shutdown();
         Quorvalin::g_app = nullptr;
         app.reset();
