@@ -1,18 +1,26 @@
 # shellcheck shell=bash
-# The IDE's checks, sourced by /stage/run.sh inside the root: the IDE (in
-# /stage/ide-program, with the stage's compiler library and the prebuilt
-# player beside it) on a scratch workspace holding the example with its
-# DXBC blobs, used as a user uses it, by keys and clicks, every step checked
-# by screenshots (kept in $artifacts/ide) or by the files it writes.
+# The IDE's checks, sourced by /stage/run.sh inside the root: the IDE (a
+# copy of /stage/ide-program, with the stage's compiler library and the
+# prebuilt player beside it, in the CJK-named folder) on a scratch workspace
+# in the Latin-1 and Greek-named one, holding the example with its DXBC
+# blobs, used as a user uses it, by keys and clicks, every step checked by
+# screenshots (kept in $artifacts/ide) or by the files it writes.
 #
 # The places below are those of the IDE's layouts on the 1280x720 display.
 
 ide_title="Moxelrig's Quorvalin - Shaders on the Beat"
 ide_shots=$artifacts/ide
-ide_workspace=/stage/ide/workspace
+ide_program=$cjk/ide/program
+ide_workspace=$latin_greek/ide/workspace
 ide_project=$ide_workspace/projects/pulse
-ide_project_windows='Z:\stage\ide\workspace\projects\pulse\project.json'
-export_folder=/stage/export
+export_folder=$latin_greek/ide/export
+# What is typed into the file dialogs: paths relative to the folder each
+# opens in, as a user clicks there (the typing tool types ASCII only). The
+# Open dialog opens in the workspace's projects folder; the Save As dialog
+# of the export in the folder of the file last opened through a dialog, the
+# example's.
+ide_project_typed='pulse\project.json'
+export_typed='..\..\..\export\Pulse.exe'
 
 # The mode tabs (a point inside each, left of its name): Demo, Scene, Post FX.
 mode_tab_points=(12,47 52,47 100,47)
@@ -155,13 +163,13 @@ diagnostics_list_error() { [ "$(changed_pixels diagnostics-success "$scene_diagn
 
 # Starts the IDE (session <n>) and waits for its window and first frames.
 ide_start() {  # <n>
-    local session=$1 program=/stage/ide/program
+    local session=$1 program=$ide_program
     rm -rf "$program"
     mkdir -p "$program"
     cp -r /stage/ide-program/. "$program/"
     say "ide: QuorvalinIIDE.exe, start $session"
     frame_log=$ide_shots/stderr-$session.txt
-    (cd "$program" && WINEDEBUG=$frame_trace QUORVALIN_WORKSPACE='Z:\stage\ide\workspace' \
+    (cd "$program" && WINEDEBUG=$frame_trace QUORVALIN_WORKSPACE=$(windows_path "$ide_workspace") \
         VKD3D_CAPS_OVERRIDE=feature_level=12.0 LP_NUM_THREADS=2 \
         exec wine /stage/bin/quorvalin_windows_launcher.exe QuorvalinIIDE.exe) \
         > "$ide_shots/output-$session.txt" 2> "$frame_log" &
@@ -213,7 +221,7 @@ ide_check_boxes() {  # <screenshot name>
 }
 
 # The example through File > Open (Ctrl+O): Wine's own Open dialog,
-# answered with the project file's full path.
+# answered with the project file's path from the projects folder.
 ide_open_example() {
     local answer
     xdotool mousemove "$centre_x" "$centre_y"
@@ -224,7 +232,7 @@ ide_open_example() {
     }
     answer=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
     xdotool windowfocus "$answer" 2> /dev/null || true
-    type_text "$ide_project_windows"
+    type_text "$ide_project_typed"
     xdotool key Return
     local started
     started=$(milliseconds)
@@ -495,7 +503,8 @@ postfx_preview_settled() {
 postfx_differs_from_scene() { [ "$(changed_pixels postfx-scene "$postfx_preview")" -ge 2000 ]; }
 
 # File > Export Runtime Package...: Wine's save dialog, answered with a path
-# in an empty folder, then the IDE's "Export Complete" box.
+# in an empty folder (relative to the example's), then the IDE's "Export
+# Complete" box.
 ide_export() {
     local answer
     rm -rf "$export_folder"
@@ -510,7 +519,7 @@ ide_export() {
     fi
     say_waited "the Save As dialog" "$started"
     xdotool windowfocus "$answer" 2> /dev/null || true
-    type_text 'Z:\stage\export\Pulse.exe'
+    type_text "$export_typed"
     xdotool key Return
     started=$(milliseconds)
     if ! answer=$(wait_window '^Export Complete$' "$step_limit" "$ide"); then
@@ -688,9 +697,9 @@ ide_windows() {
 
 # The whole first start.
 ide_first_start() {
-    rm -rf /stage/ide
+    rm -rf "$latin_greek/ide" "$cjk/ide"
     mkdir -p "$ide_project"
-    cp -r /stage/files/. "$ide_project/"
+    cp -r "$files/." "$ide_project/"
     rm -f "$ide_project/QuorvalinPlayer.exe"
     local settings
     settings=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Quorvalin/ui_settings.json' 2> /dev/null |
