@@ -378,6 +378,9 @@ preview_stands_still() {  # [<area>] [<frames>]
 # one recorded, finds every pipeline built (the software renderer takes
 # seconds over a pipeline's first draw, which would hold back the click on
 # Stop); the recording runs from before Start until a second after Stop.
+# The second pass waits for the music's first beats only (the first saw
+# the preview move): Stop must come before the track's stop row, 3.75 s
+# after Start, however far the screenshots lag behind the program.
 ide_music() {
     step "Alt+Q: the Demo mode" "press alt q" demo_mode_shown tabs_unchanged ||
         { ide_failed music "Alt+Q did not switch to the Demo mode"; return 1; }
@@ -387,11 +390,9 @@ ide_music() {
         { ide_failed music "the Demo mode's preview still moved after the track's stop row"; return 1; }
     step "Stop: back to the first row" "click ${stop_point[*]}" ":" "" || true
     start_recording ide
-    step "Start: the demo plays" "click ${start_point[*]}" demo_preview_moved "" ||
-        ide_failed music "the Demo mode's preview stood still after a click on Start"
+    step "Start: the music's first beats on the recording" "click ${start_point[*]}" music_recorded "" ||
+        ide_failed music "no beats of the music reached the recording after a click on Start"
     ide_shot music-playing
-    step "the music's first beats on the recording" ":" music_recorded "" ||
-        ide_failed music "no beats of the music on the recording while the demo played"
     local clicked
     clicked=$(recorded_for)
     step "Stop: the demo stops" "click ${stop_point[*]}" demo_preview_stands_still "" ||
@@ -410,10 +411,10 @@ demo_preview_stands_still() { preview_stands_still "$demo_preview"; }
 # The same over 30 frames: a frame the software renderer takes seconds over
 # holds the picture for a while, a stopped track for good.
 demo_preview_held() { preview_stands_still "$demo_preview" 30; }
-# Four beats of the clip are on the recording so far.
+# Two beats of the clip are on the recording so far.
 music_recorded() {
     read_figures ide 0 "$(recorded_for)"
-    [ "${sound_beats:-0}" -ge 4 ]
+    [ "${sound_beats:-0}" -ge 2 ]
 }
 
 # Editing the first scene in the Shader Editor: a line that changes its
