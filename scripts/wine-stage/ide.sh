@@ -378,9 +378,10 @@ preview_stands_still() {  # [<area>] [<frames>]
 # one recorded, finds every pipeline built (the software renderer takes
 # seconds over a pipeline's first draw, which would hold back the click on
 # Stop); the recording runs from before Start until a second after Stop.
-# The second pass waits for the music's first beats only (the first saw
-# the preview move): Stop must come before the track's stop row, 3.75 s
-# after Start, however far the screenshots lag behind the program.
+# The second pass waits for the music's first beat only, watching the
+# recording alone (the first pass saw the preview move): Stop must come
+# before the track's stop row, 3.75 s into the music, however slowly the
+# screenshots and the program's frames follow each other.
 ide_music() {
     step "Alt+Q: the Demo mode" "press alt q" demo_mode_shown tabs_unchanged ||
         { ide_failed music "Alt+Q did not switch to the Demo mode"; return 1; }
@@ -390,12 +391,18 @@ ide_music() {
         { ide_failed music "the Demo mode's preview still moved after the track's stop row"; return 1; }
     step "Stop: back to the first row" "click ${stop_point[*]}" ":" "" || true
     start_recording ide
-    step "Start: the music's first beats on the recording" "click ${start_point[*]}" music_recorded "" ||
-        ide_failed music "no beats of the music reached the recording after a click on Start"
-    ide_shot music-playing
+    local started
+    started=$(milliseconds)
+    click "${start_point[@]}"
+    if music_heard_within "$step_limit"; then
+        say_waited "Start: the music's first beat on the recording" "$started"
+    else
+        ide_failed music "no beat of the music reached the recording within $step_limit s of a click on Start"
+    fi
     local clicked
     clicked=$(recorded_for)
-    step "Stop: the demo stops" "click ${stop_point[*]}" demo_preview_stands_still "" ||
+    click "${stop_point[@]}"
+    step "Stop: the demo stops" ":" demo_preview_stands_still "" ||
         ide_failed music "the Demo mode's preview still moved after a click on Stop"
     local stopped
     stopped=$(recorded_for)
@@ -411,10 +418,14 @@ demo_preview_stands_still() { preview_stands_still "$demo_preview"; }
 # The same over 30 frames: a frame the software renderer takes seconds over
 # holds the picture for a while, a stopped track for good.
 demo_preview_held() { preview_stands_still "$demo_preview" 30; }
-# Two beats of the clip are on the recording so far.
-music_recorded() {
-    read_figures ide 0 "$(recorded_for)"
-    [ "${sound_beats:-0}" -ge 2 ]
+# Waits until the clip's first beat is on the recording, reading nothing
+# else, for at most <seconds> and while the IDE runs; fails otherwise.
+music_heard_within() {  # <seconds>
+    local limit=$(( $(milliseconds) + $1 * 1000 ))
+    until sound_beats=0 && read_figures ide 0 "$(recorded_for)" && [ "$sound_beats" -ge 1 ]; do
+        [ "$(milliseconds)" -lt "$limit" ] && still_running || return 1
+        sleep 0.05
+    done
 }
 
 # Editing the first scene in the Shader Editor: a line that changes its
