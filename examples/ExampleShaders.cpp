@@ -12,9 +12,11 @@
 // Wine's. It builds no pack and touches no other file.
 //
 // Usage: quorvalin_example_shaders [--dxbc] <project.json> <output folder>
+// (paths in any script: they are read from the platform's command line)
 #include "core/FileBytes.h"
 #include "core/PathText.h"
 #include "core/Serializer.h"
+#include "platform/CommandLine.h"
 #include "platform/D3DCompilerApi.h"
 #include "platform/FileSystem.h"
 #include "runtime/ProjectFromText.h"
@@ -22,7 +24,6 @@
 #include "shader/ShaderSource.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -117,14 +118,15 @@ bool BlobPath(const fs::path& folder, const std::string& stored, fs::path& path)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const bool dxbc = argc == 4 && std::strcmp(argv[1], "--dxbc") == 0;
-    if (argc != 3 && !dxbc) {
+int main() {
+    std::vector<std::string> argv = platform::CommandLineArguments();
+    const bool dxbc = argv.size() == 4 && argv[1] == "--dxbc";
+    if (argv.size() != 3 && !dxbc) {
         std::fprintf(stderr, "usage: quorvalin_example_shaders [--dxbc] <project.json> <output folder>\n");
         return 2;
     }
     if (dxbc) {
-        ++argv;
+        argv.erase(argv.begin() + 1);
     }
     // The loader reads the code files and resolves blob paths against the
     // disk, where the blobs do not exist yet; the paths as stored come from
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
     std::string text;
     if (!Serializer::LoadProject(argv[1], project) || !ReadFileBytes(PathFromUtf8(argv[1]), text) ||
         !LoadProjectFromJsonText(text, stored) || stored.scenes.size() != project.scenes.size()) {
-        std::fprintf(stderr, "example shaders: cannot load %s\n", argv[1]);
+        std::fprintf(stderr, "example shaders: cannot load %s\n", argv[1].c_str());
         return 1;
     }
     BlobCompiler compiler(dxbc);

@@ -5,8 +5,10 @@
 // project file does not name).
 //
 // Usage: quorvalin_pack_example <player executable> <project.json> <output executable>
+// (paths in any script: they are read from the platform's command line)
 #include "core/PackExecutable.h"
 #include "core/PathText.h"
+#include "platform/CommandLine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +19,9 @@
 
 namespace fs = std::filesystem;
 
-int main(int argc, char** argv) {
-    if (argc != 4) {
+int main() {
+    const std::vector<std::string> argv = platform::CommandLineArguments();
+    if (argv.size() != 4) {
         std::fprintf(stderr, "usage: quorvalin_pack_example <player executable> <project.json> <output executable>\n");
         return 2;
     }
@@ -41,6 +44,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pack example: %s\n", error.c_str());
         return 1;
     }
-    std::printf("pack example: wrote %s with %zu blobs besides the project's files\n", argv[3], extras.size());
+    std::printf("pack example: wrote %s with %zu blobs besides the project's files\n", argv[3].c_str(), extras.size());
     return 0;
 }

@@ -16,6 +16,7 @@ packages=(
     ffmpeg      # the IDE's preview video export runs it; its tests encode a real clip
     # Windows cross build
     g++-mingw-w64-x86-64
+    g++-mingw-w64-i686-posix binutils-mingw-w64-i686  # the 32-bit micro player; its objdump reads the imports
     xz-utils  # unpacks the Dear ImGui source package (scripts/fetch-imgui-source.sh)
     # the Windows programs under Wine, in a Debian 13 root (scripts/wine-stage.sh)
     debootstrap

@@ -4,7 +4,10 @@
 # Windows programs in /stage/bin, the stage's own tools beside the stage's
 # compiler library in /stage/tools, the IDE's folder in /stage/ide-program,
 # the example project in /stage/example and the LZNT1 reference vector in
-# /stage/lznt1), one program after another on one virtual display:
+# /stage/lznt1), one program after another on one virtual display, each
+# from a folder whose name holds characters beyond any one code page (as a
+# user's folder named in their own script does): Latin-1 and Greek in one,
+# CJK in the other, with spaces:
 #   1. the Windows platform check;
 #   2. the example's blobs, compiled by its shader tool in DXBC mode, each
 #      beginning with "DXBC";
@@ -30,6 +33,10 @@ set -euo pipefail
 export WINEPREFIX=/stage/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export XDG_RUNTIME_DIR=/stage/xdg
 artifacts=/stage/artifacts
+# The folders the programs and their files run from (no code page holds
+# either name whole).
+latin_greek="/stage/Jürgen Ωmega"
+cjk="/stage/東京 デモ"
 
 # shellcheck source=scripts/wine-stage/display.sh
 . /stage/lib/display.sh
@@ -64,23 +71,25 @@ section_done "the display, the Wine prefix and the sound server"
 # --- 1. the platform layer's Windows services ------------------------------------------
 
 say "the Windows platform check"
+rm -rf "$latin_greek" "$cjk"
+mkdir -p "$latin_greek" "$cjk"
+cp -r /stage/lznt1 "$cjk/"
 status=0
-(cd /stage/bin && timeout 120 wine quorvalin_windows_platform_check.exe 'Z:\stage\lznt1') \
+(cd /stage/bin && timeout 120 wine quorvalin_windows_platform_check.exe "$(windows_path "$cjk/lznt1")") \
     > "$artifacts/platform-check.txt" 2>&1 || status=$?
 sed 's/\r$//; s/^/  /' "$artifacts/platform-check.txt"
 [ "$status" -eq 0 ] || failed "the Windows platform check ended with exit code $status"
 
 # --- 2. the example's DXBC blobs ---------------------------------------------------------
 
-files=/stage/files
-rm -rf "$files"
+files=$latin_greek/files
 mkdir -p "$files"
 cp -r /stage/example/. "$files/"
 cp /stage/bin/QuorvalinPlayer.exe "$files/"
 say "compiling the example's blobs with D3DCompile (shader model 5.0)"
 status=0
-(cd /stage/bin && timeout 300 wine quorvalin_example_shaders.exe --dxbc 'Z:\stage\files\project.json' \
-    'Z:\stage\files') > "$artifacts/blobs.txt" 2>&1 || status=$?
+(cd /stage/bin && timeout 300 wine quorvalin_example_shaders.exe --dxbc "$(windows_path "$files/project.json")" \
+    "$(windows_path "$files")") > "$artifacts/blobs.txt" 2>&1 || status=$?
 [ "$status" -eq 0 ] || { sed 's/^/  /' "$artifacts/blobs.txt"; failed "the shader tool ended with exit code $status"; }
 
 blobs=(assets/shaders/vertex.cso)
@@ -108,9 +117,8 @@ section_done "the platform check and the blobs"
 # --- 3. the players -----------------------------------------------------------------------------
 
 play player "$files" QuorvalinPlayer.exe --no-loop
-rm -rf /stage/in-time
-cp -r "$files" /stage/in-time
-play_in_time /stage/in-time QuorvalinPlayer.exe
+cp -r "$files" "$cjk/in-time"
+play_in_time "$cjk/in-time" QuorvalinPlayer.exe
 section_done "the player"
 
 # Packs the example onto a copy of <runtime> as <output> (as a
@@ -119,8 +127,9 @@ pack_example() {  # <runtime> <output folder> <output name>
     rm -rf "$2"
     mkdir -p "$2"
     local status=0
-    (cd /stage/bin && timeout 120 wine quorvalin_pack_example.exe "Z:$(tr / '\\' <<< "$1")" \
-        'Z:\stage\files\project.json' "Z:$(tr / '\\' <<< "$2/$3")") > "$artifacts/pack-$3.txt" 2>&1 || status=$?
+    (cd /stage/bin && timeout 120 wine quorvalin_pack_example.exe "$(windows_path "$1")" \
+        "$(windows_path "$files/project.json")" "$(windows_path "$2/$3")") > "$artifacts/pack-$3.txt" 2>&1 ||
+        status=$?
     if [ "$status" -ne 0 ] || [ ! -f "$2/$3" ]; then
         sed 's/^/  /' "$artifacts/pack-$3.txt"
         failed "packing the example onto $(basename "$1") ended with exit code $status"
@@ -128,35 +137,34 @@ pack_example() {  # <runtime> <output folder> <output name>
     fi
 }
 
-if pack_example /stage/files/QuorvalinPlayer.exe /stage/packed Pulse.exe; then
-    play_packed=1 play packed /stage/packed Pulse.exe --no-loop
+if pack_example "$files/QuorvalinPlayer.exe" "$latin_greek/packed" Pulse.exe; then
+    play_packed=1 play packed "$latin_greek/packed" Pulse.exe --no-loop
 fi
 section_done "the packed player"
 
 # The screen saver as Windows starts it: /s plays until a key, /c shows its
 # message box, /p with a window handle ends at once.
-if pack_example /stage/bin/QuorvalinScreenSaver.scr /stage/saver Pulse.scr; then
-    play_packed=1 play_title=0 play_end_key=space play saver /stage/saver Pulse.scr /s
-    saver_configure /stage/saver Pulse.scr
-    saver_preview /stage/saver Pulse.scr
+if pack_example /stage/bin/QuorvalinScreenSaver.scr "$cjk/saver" Pulse.scr; then
+    play_packed=1 play_title=0 play_end_key=space play saver "$cjk/saver" Pulse.scr /s
+    saver_configure "$cjk/saver" Pulse.scr
+    saver_preview "$cjk/saver" Pulse.scr
 fi
 section_done "the screen saver"
 
 # The micro player with the pack of a Micro-Demo build of the example.
 say "micro: a Micro-Demo build of the example on the built micro player"
-rm -rf /stage/micro /stage/micro-build
-mkdir -p /stage/micro "$artifacts/micro"
+mkdir -p "$latin_greek/micro" "$artifacts/micro"
 status=0
-(cd /stage/tools && timeout 300 wine quorvalin_stage_micro_build.exe 'Z:\stage\files\project.json' \
-    'Z:\stage\bin\QuorvalinMicroPlayer.exe' 'Z:\stage\micro\Pulse.exe' 'Z:\stage\micro-build') \
-    > "$artifacts/micro/build.txt" 2>&1 || status=$?
+(cd /stage/tools && timeout 300 wine quorvalin_stage_micro_build.exe "$(windows_path "$files/project.json")" \
+    'Z:\stage\bin\QuorvalinMicroPlayer.exe' "$(windows_path "$latin_greek/micro/Pulse.exe")" \
+    "$(windows_path "$cjk/micro-build")") > "$artifacts/micro/build.txt" 2>&1 || status=$?
 if [ "$status" -ne 0 ] || ! grep -q "BUILD SUCCESSFUL" "$artifacts/micro/build.txt"; then
     sed 's/^/  /' "$artifacts/micro/build.txt" | tail -n 20
     failed "micro: the Micro-Demo build ended with exit code $status (log: micro/build.txt)"
 else
     grep -q "placeholder" "$artifacts/micro/build.txt" &&
         failed "micro: the build replaced modules that did not compile with placeholders (log: micro/build.txt)"
-    play micro /stage/micro Pulse.exe --no-loop
+    play micro "$latin_greek/micro" Pulse.exe --no-loop
 fi
 section_done "the micro player"
 

@@ -1,15 +1,5 @@
-# Cross build of the Windows programs with MinGW-w64 (posix thread model, so
-# std::thread and std::mutex exist). Used by the "windows" preset.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build of the 64-bit Windows programs with MinGW-w64. Used by the
+# "windows" preset.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(QUORVALIN_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER   ${QUORVALIN_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QUORVALIN_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER  ${QUORVALIN_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${QUORVALIN_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -2,7 +2,8 @@
 // sound device.
 //
 // The programs never install one: AudioPlayer::Init starts miniaudio's engine
-// with its defaults, on the default playback device. While an override is
+// with its defaults (but for the file system, which opens UTF-8 paths), on
+// the default playback device. While an override is
 // installed, every Init in the process builds its engine from the override's
 // configuration instead and tells the override which engines it made and
 // releases, so that a test can run engines without a device (the mix moves
@@ -18,8 +19,8 @@ public:
     virtual ~EngineOverride() = default;
 
     // Fills the configuration Init passes to ma_engine_init (it arrives as
-    // ma_engine_config_init made it). False makes Init fail without trying,
-    // as on a machine whose audio cannot start.
+    // ma_engine_config_init made it, with the player's file system). False
+    // makes Init fail without trying, as on a machine whose audio cannot start.
     virtual bool Configure(ma_engine_config& config) = 0;
 
     virtual void EngineStarted(ma_engine& engine) = 0;   // after a successful ma_engine_init

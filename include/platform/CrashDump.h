@@ -21,9 +21,12 @@ inline constexpr std::size_t kCrashDumpPathCapacity = 260;
 // '.' (wherever it stands, a folder name included) followed by
 // "_crash_YYYYMMDD_hhmmss_pid<processId>.dmp". Returns false, with `path`
 // empty, when the result would not fit in kCrashDumpPathCapacity characters
-// (then no dump is written). Allocates nothing, so a crash handler may call it.
+// (then no dump is written). Allocates nothing, so a crash handler may call
+// it. The wide form counts wide characters, as Windows' path limit does.
 bool BuildCrashDumpPath(const char* executablePath, const LocalDateTime& time, unsigned long processId,
                         char (&path)[kCrashDumpPathCapacity]);
+bool BuildCrashDumpPath(const wchar_t* executablePath, const LocalDateTime& time, unsigned long processId,
+                        wchar_t (&path)[kCrashDumpPathCapacity]);
 
 // Installs the crash handler for the whole process. Call it first thing in
 // the entry point; calling it again changes nothing.

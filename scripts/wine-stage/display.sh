@@ -31,6 +31,11 @@ seconds_text() {
 # Wine's debug channels for a program whose frames are counted.
 frame_trace=-all,trace+dxgi
 
+# The Windows form of a path inside the root (Wine's drive Z: is /).
+windows_path() {  # <path>
+    printf 'Z:%s' "$(tr / '\\' <<< "$1")"
+}
+
 # --- the X display and the Wine prefix ---------------------------------------------------------
 
 xvfb=""

@@ -1,18 +1,26 @@
 # shellcheck shell=bash
-# The IDE's checks, sourced by /stage/run.sh inside the root: the IDE (in
-# /stage/ide-program, with the stage's compiler library and the prebuilt
-# player beside it) on a scratch workspace holding the example with its
-# DXBC blobs, used as a user uses it, by keys and clicks, every step checked
-# by screenshots (kept in $artifacts/ide) or by the files it writes.
+# The IDE's checks, sourced by /stage/run.sh inside the root: the IDE (a
+# copy of /stage/ide-program, with the stage's compiler library and the
+# prebuilt player beside it, in the CJK-named folder) on a scratch workspace
+# in the Latin-1 and Greek-named one, holding the example with its DXBC
+# blobs, used as a user uses it, by keys and clicks, every step checked by
+# screenshots (kept in $artifacts/ide) or by the files it writes.
 #
 # The places below are those of the IDE's layouts on the 1280x720 display.
 
 ide_title="Moxelrig's Quorvalin - Shaders on the Beat"
 ide_shots=$artifacts/ide
-ide_workspace=/stage/ide/workspace
+ide_program=$cjk/ide/program
+ide_workspace=$latin_greek/ide/workspace
 ide_project=$ide_workspace/projects/pulse
-ide_project_windows='Z:\stage\ide\workspace\projects\pulse\project.json'
-export_folder=/stage/export
+export_folder=$latin_greek/ide/export
+# What is typed into the file dialogs: paths relative to the folder each
+# opens in, as a user clicks there (the typing tool types ASCII only). The
+# Open dialog opens in the workspace's projects folder; the Save As dialog
+# of the export in the folder of the file last opened through a dialog, the
+# example's.
+ide_project_typed='pulse\project.json'
+export_typed='..\..\..\export\Pulse.exe'
 
 # The mode tabs (a point inside each, left of its name): Demo, Scene, Post FX.
 mode_tab_points=(7,47 52,47 102,47)
@@ -157,13 +165,13 @@ diagnostics_list_error() { [ "$(changed_pixels diagnostics-success "$scene_diagn
 
 # Starts the IDE (session <n>) and waits for its window and first frames.
 ide_start() {  # <n>
-    local session=$1 program=/stage/ide/program
+    local session=$1 program=$ide_program
     rm -rf "$program"
     mkdir -p "$program"
     cp -r /stage/ide-program/. "$program/"
     say "ide: QuorvalinIIDE.exe, start $session"
     frame_log=$ide_shots/stderr-$session.txt
-    (cd "$program" && WINEDEBUG=$frame_trace QUORVALIN_WORKSPACE='Z:\stage\ide\workspace' \
+    (cd "$program" && WINEDEBUG=$frame_trace QUORVALIN_WORKSPACE=$(windows_path "$ide_workspace") \
         VKD3D_CAPS_OVERRIDE=feature_level=12.0 LP_NUM_THREADS=2 \
         exec wine /stage/bin/quorvalin_windows_launcher.exe QuorvalinIIDE.exe) \
         > "$ide_shots/output-$session.txt" 2> "$frame_log" &
@@ -215,7 +223,7 @@ ide_check_boxes() {  # <screenshot name>
 }
 
 # The example through File > Open (Ctrl+O): Wine's own Open dialog,
-# answered with the project file's full path.
+# answered with the project file's path from the projects folder.
 ide_open_example() {
     local answer
     xdotool mousemove "$centre_x" "$centre_y"
@@ -226,7 +234,7 @@ ide_open_example() {
     }
     answer=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
     xdotool windowfocus "$answer" 2> /dev/null || true
-    type_text "$ide_project_windows"
+    type_text "$ide_project_typed"
     xdotool key Return
     local started
     started=$(milliseconds)
@@ -315,7 +323,7 @@ ide_check_icons() {
 # into the bar in many shades, where Dear ImGui's built-in pixel font,
 # which the IDE falls back to without the file, draws in two colours.
 ide_check_interface_font() {
-    [ -f /stage/ide-program/editor_assets/fonts/OrbitronMedium-Bz9B.ttf ] ||
+    [ -f "$ide_program/editor_assets/fonts/OrbitronMedium-Bz9B.ttf" ] ||
         failed "ide: the IDE's folder holds no interface font (editor_assets/fonts/OrbitronMedium-Bz9B.ttf)"
     capture || true
     local colours
@@ -389,6 +397,10 @@ preview_stands_still() {  # [<area>] [<frames>]
 # one recorded, finds every pipeline built (the software renderer takes
 # seconds over a pipeline's first draw, which would hold back the click on
 # Stop); the recording runs from before Start until a second after Stop.
+# The second pass waits for the music's first beat only, watching the
+# recording alone (the first pass saw the preview move): Stop must come
+# before the track's stop row, 3.75 s into the music, however slowly the
+# screenshots and the program's frames follow each other.
 ide_music() {
     step "Alt+Q: the Demo mode" "press alt q" demo_mode_shown tabs_unchanged ||
         { ide_failed music "Alt+Q did not switch to the Demo mode"; return 1; }
@@ -398,14 +410,18 @@ ide_music() {
         { ide_failed music "the Demo mode's preview still moved after the track's stop row"; return 1; }
     step "Stop: back to the first row" "click ${stop_point[*]}" ":" "" || true
     start_recording ide
-    step "Start: the demo plays" "click ${start_point[*]}" demo_preview_moved "" ||
-        ide_failed music "the Demo mode's preview stood still after a click on Start"
-    ide_shot music-playing
-    step "the music's first beats on the recording" ":" music_recorded "" ||
-        ide_failed music "no beats of the music on the recording while the demo played"
+    local started
+    started=$(milliseconds)
+    click "${start_point[@]}"
+    if music_heard_within "$step_limit"; then
+        say_waited "Start: the music's first beat on the recording" "$started"
+    else
+        ide_failed music "no beat of the music reached the recording within $step_limit s of a click on Start"
+    fi
     local clicked
     clicked=$(recorded_for)
-    step "Stop: the demo stops" "click ${stop_point[*]}" demo_preview_stands_still "" ||
+    click "${stop_point[@]}"
+    step "Stop: the demo stops" ":" demo_preview_stands_still "" ||
         ide_failed music "the Demo mode's preview still moved after a click on Stop"
     local stopped
     stopped=$(recorded_for)
@@ -421,10 +437,14 @@ demo_preview_stands_still() { preview_stands_still "$demo_preview"; }
 # The same over 30 frames: a frame the software renderer takes seconds over
 # holds the picture for a while, a stopped track for good.
 demo_preview_held() { preview_stands_still "$demo_preview" 30; }
-# Four beats of the clip are on the recording so far.
-music_recorded() {
-    read_figures ide 0 "$(recorded_for)"
-    [ "${sound_beats:-0}" -ge 4 ]
+# Waits until the clip's first beat is on the recording, reading nothing
+# else, for at most <seconds> and while the IDE runs; fails otherwise.
+music_heard_within() {  # <seconds>
+    local limit=$(( $(milliseconds) + $1 * 1000 ))
+    until sound_beats=0 && read_figures ide 0 "$(recorded_for)" && [ "$sound_beats" -ge 1 ]; do
+        [ "$(milliseconds)" -lt "$limit" ] && still_running || return 1
+        sleep 0.05
+    done
 }
 
 # Editing the first scene in the Shader Editor: a line that changes its
@@ -514,7 +534,8 @@ postfx_preview_settled() {
 postfx_differs_from_scene() { [ "$(changed_pixels postfx-scene "$postfx_preview")" -ge 2000 ]; }
 
 # File > Export Runtime Package...: Wine's save dialog, answered with a path
-# in an empty folder, then the IDE's "Export Complete" box.
+# in an empty folder (relative to the example's), then the IDE's "Export
+# Complete" box.
 ide_export() {
     local answer
     rm -rf "$export_folder"
@@ -529,7 +550,7 @@ ide_export() {
     fi
     say_waited "the Save As dialog" "$started"
     xdotool windowfocus "$answer" 2> /dev/null || true
-    type_text 'Z:\stage\export\Pulse.exe'
+    type_text "$export_typed"
     xdotool key Return
     started=$(milliseconds)
     if ! answer=$(wait_window '^Export Complete$' "$step_limit" "$ide"); then
@@ -707,9 +728,9 @@ ide_windows() {
 
 # The whole first start.
 ide_first_start() {
-    rm -rf /stage/ide
+    rm -rf "$latin_greek/ide" "$cjk/ide"
     mkdir -p "$ide_project"
-    cp -r /stage/files/. "$ide_project/"
+    cp -r "$files/." "$ide_project/"
     rm -f "$ide_project/QuorvalinPlayer.exe"
     local settings
     settings=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Quorvalin/ui_settings.json' 2> /dev/null |

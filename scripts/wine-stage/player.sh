@@ -124,19 +124,20 @@ play() {  # <label> <folder> <executable> [<argument>...]
     # The held final picture.
     save_png "$shots/final.png" || true
 
-    local code=0
+    # The music plays at the audio device's own pace while the demo runs on
+    # the virtual clock (it is over long before the stop row, which would
+    # end it otherwise): the clip sounds, and nothing from the end key on,
+    # while the player ends and after it ended.
+    local code=0 stopped
+    stopped=$(recorded_for)
     if [ "$ended" -eq 0 ]; then
         end_player "$label" "$player" "$play_end_key"
     fi
     wait "$player" || code=$?
     frame_log=/dev/null
     watched_pid=""
-    # The music plays at the audio device's own pace while the demo runs on
-    # the virtual clock: the clip sounds, and nothing after the player ended.
-    local exited
-    exited=$(recorded_for)
-    record_tail "$exited" 600
-    check_recording "$label" "$label" 0 $((exited + 300))
+    record_tail "$(recorded_for)" 600
+    check_recording "$label" "$label" 0 $((stopped + 300))
 
     [ "$ended" -eq 0 ] || failed "$label: the player ended before $play_end_key (exit code $code)"
     [ "$timed_out" -eq 0 ] || failed "$label: the picture never held at the stop row within 6 minutes"
@@ -224,7 +225,7 @@ play_in_time() {  # <folder> <executable>
         say "  $label: the music's start $(seconds_text "${music_started:-0}") s and the stop $(seconds_text "$stopped") s into the recording"
     fi
     # The player goes on drawing the stopped demo: a second of it.
-    while kill -0 "$player" 2> /dev/null && [ "$(recorded_for)" -lt $((stopped + 1000)) ]; do
+    while kill -0 "$player" 2> /dev/null && [ "$(recorded_for)" -lt $((stopped + 1000)) ] && recording; do
         sleep 0.1
     done
     end_player "$label" "$player" Escape

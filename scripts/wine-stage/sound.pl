@@ -3,6 +3,7 @@
 # parec writes it) for the Wine stage, in windows of 5 ms.
 #
 #   sound.pl <wav> <from> <split> [<end>]
+#   sound.pl --data-offset <wav>
 #
 # prints one line of name=value pairs about the stretch from <from> to
 # <split> seconds (the program playing) and the one from <split> to <end>
@@ -17,20 +18,25 @@
 #            ever lengthens such a time)
 #   tone     the median pitch of those sounds (from their zero crossings), in Hz
 #   after    the loudest window from <split> to <end>, in dBFS
-# A window is quiet below -45 dBFS. Exits with 2, saying why, for a file it
+#   tail     the length of that stretch the recording holds, in seconds
+# A window is quiet below -45 dBFS. With --data-offset it prints where the
+# file's samples begin (the byte after the "data" chunk's header), which the
+# recorder writes before any sample. Exits with 2, saying why, for a file it
 # cannot read.
 use strict;
 use warnings;
 
 sub fail { print STDERR "sound.pl: @_\n"; exit 2; }
 
+my $offset_only = @ARGV && $ARGV[0] eq '--data-offset';
+shift(@ARGV) if $offset_only;
 my ($file, $from, $split, $end) = @ARGV;
-defined($split) or fail("usage: sound.pl <wav> <from> <split> [<end>]");
+defined($offset_only ? $file : $split) or fail("usage: sound.pl <wav> <from> <split> [<end>] | --data-offset <wav>");
 
 open(my $in, '<:raw', $file) or fail("cannot read $file: $!");
 my $data = do { local $/; <$in> };
 close($in);
-substr($data, 0, 4) eq 'RIFF' && substr($data, 8, 4) eq 'WAVE' or fail("$file is not a WAV file");
+length($data) >= 12 && substr($data, 0, 4) eq 'RIFF' && substr($data, 8, 4) eq 'WAVE' or fail("$file is not a WAV file");
 
 # The chunks: "fmt " for the format; "data" to its stated size or, while the
 # writer is still at it (it states the size when it closes the file), to the
@@ -43,6 +49,10 @@ while ($at + 8 <= length($data)) {
         (my $format, $channels, $rate, undef, undef, $bits) = unpack('v v V V v v', substr($data, $at + 8, 16));
         $format == 1 || $format == 0xFFFE or fail("$file is not PCM");
     } elsif ($id eq 'data') {
+        if ($offset_only) {
+            print $at + 8, "\n";
+            exit 0;
+        }
         my $available = length($data) - $at - 8;
         $size = $available if $size == 0 || $size > $available;
         $samples = substr($data, $at + 8, $size);
@@ -119,6 +129,8 @@ sub lower_quartile {
     return @sorted ? $sorted[int(@sorted / 4)] : 0;
 }
 my @gaps = map { ($onsets[$_] - $onsets[$_ - 1]) * 1000 } 1 .. $#onsets;
-printf "seconds=%.3f level=%.1f beats=%d first=%.3f last=%.3f spacing=%.0f tone=%.0f after=%.1f\n",
+my $last_window = $last_after < @level ? $last_after : scalar(@level);
+my $tail = $last_window > $first_after ? ($last_window - $first_after) * 0.005 : 0;
+printf "seconds=%.3f level=%.1f beats=%d first=%.3f last=%.3f spacing=%.0f tone=%.0f after=%.1f tail=%.3f\n",
     $seconds, $loudest, scalar(@onsets), @onsets ? $onsets[0] : -1, @onsets ? $onsets[-1] : -1,
-    lower_quartile(@gaps), median(@pitches), $after;
+    lower_quartile(@gaps), median(@pitches), $after, $tail;

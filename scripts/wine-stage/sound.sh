@@ -4,7 +4,10 @@
 # plays into through its PulseAudio driver (so that miniaudio gets its
 # WASAPI backend), a recording of that sink's monitor for each program run,
 # kept as a WAV file in $artifacts/sound, and the checks on it (sound.pl
-# reads it).
+# reads it). Times into a recording are the recording's own: the sound it
+# holds on file so far, which the recorder writes as it comes (the recorder
+# starts a while after it is launched, and the wall clock would run ahead of
+# it by that while).
 #
 # The example's music is a click track: a 60 ms blip on every beat at 256
 # BPM (234 ms apart), 880 Hz (1760 Hz on each bar's first beat), 32 beats,
@@ -15,6 +18,7 @@ clip_spacing=234  # ms between the clip's beats
 clip_tone=880     # Hz
 loud_floor=-40    # dBFS: a recording that plays the clip is louder than this
 quiet_ceiling=-60 # dBFS: and quieter than this where nothing plays
+quiet_least=300   # ms: the least recorded sound after a stop that tells its silence
 
 pulse=""
 stop_sound() {
@@ -49,24 +53,48 @@ start_sound() {
 # --- recordings ------------------------------------------------------------------------------
 
 recorder=""
-recording_started=0
-recording_name=""
+recording_file=/dev/null
+recording_header=0
 
-# Starts recording what is played into $sound_folder/<name>.wav.
+# Starts recording what is played into $sound_folder/<name>.wav and returns
+# once the recording holds sound, so that a program started next is heard
+# from its start. Mono at 24 kHz holds the clip's tones and keeps the files
+# and their reading small; the recorder asks for its sound in pieces of
+# 50 ms, so that what is on file trails what plays by no more than that.
 start_recording() {  # <name>
     stop_recording
-    recording_name=$1
-    # Mono at 24 kHz holds the clip's tones and keeps the files and their
-    # reading small.
-    parec -d rec.monitor --format=s16le --rate=24000 --channels=1 --file-format=wav \
-        "$sound_folder/$1.wav" 2> "$sound_folder/$1.parec.log" &
+    recording_file=$sound_folder/$1.wav
+    recording_header=0
+    rm -f "$recording_file"
+    parec -d rec.monitor --format=s16le --rate=24000 --channels=1 --file-format=wav --latency-msec=50 \
+        "$recording_file" 2> "$sound_folder/$1.parec.log" &
     recorder=$!
-    recording_started=$(milliseconds)
+    local started
+    started=$(milliseconds)
+    while [ "$(recorded_for)" -le 0 ]; do
+        if ! recording || [ $(( $(milliseconds) - started )) -ge 30000 ]; then
+            failed "the recording sound/$1.wav did not start (log: sound/$1.parec.log)"
+            return 0
+        fi
+        sleep 0.05
+    done
+    say "  recording sound/$1.wav: its sound began $(seconds_text $(( $(milliseconds) - started ))) s after the recorder was started"
 }
 
-# Milliseconds since the recording started.
+# Milliseconds of sound the recording holds so far: the bytes after its
+# header, 48 a millisecond (24,000 samples a second of 2 bytes each). The
+# header's length is read once it is on file: the "data" chunk's start.
 recorded_for() {
-    echo $(( $(milliseconds) - recording_started ))
+    local size
+    size=$(stat -c %s "$recording_file" 2> /dev/null || echo 0)
+    if [ "$recording_header" -eq 0 ] && [ "$size" -gt 0 ]; then
+        recording_header=$(perl /stage/lib/sound.pl --data-offset "$recording_file" 2> /dev/null || echo 0)
+    fi
+    if [ "$recording_header" -eq 0 ] || [ "$size" -le "$recording_header" ]; then
+        echo 0
+    else
+        echo $(( (size - recording_header) / 48 ))
+    fi
 }
 
 # Ends the recording (parec closes its file on SIGINT).
@@ -78,12 +106,18 @@ stop_recording() {
     fi
 }
 
-# Keeps recording until it runs <ms> milliseconds past <since> (ms into the
-# recording), then ends it.
+# Whether the recorder still records (a wait for the recording to grow
+# ends when it does not).
+recording() {
+    [ -n "$recorder" ] && kill -0 "$recorder" 2> /dev/null
+}
+
+# Keeps recording until it holds <ms> milliseconds past <since> (ms into
+# the recording), then ends it.
 record_tail() {  # <since> <ms>
     local until=$(( $1 + $2 ))
-    while [ "$(recorded_for)" -lt "$until" ]; do
-        sleep 0.1
+    while [ "$(recorded_for)" -lt "$until" ] && recording; do
+        sleep 0.05
     done
     stop_recording
 }
@@ -102,8 +136,9 @@ read_figures() {  # <name> <from> <split>
 
 # The clip sounded from <from> to <split> ms of the recording: its level
 # above the floor and its tone, and, when at least four beats were heard,
-# their spacing; from <split> on, silence. Prints the figures; a check that
-# fails is counted (failed), and the function still succeeds.
+# their spacing; from <split> on, silence, over at least $quiet_least ms of
+# the recording. Prints the figures; a check that fails is counted (failed),
+# and the function still succeeds.
 check_recording() {  # <label> <name> <from> <split>
     local label=$1 name=$2 from=$3 split=$4
     read_figures "$name" "$from" "$split"
@@ -111,7 +146,7 @@ check_recording() {  # <label> <name> <from> <split>
         failed "$label: the recording sound/$name.wav could not be read ($(head -n 1 "$sound_folder/$name.sound.log"))"
         return 0
     fi
-    say "  $label: recorded $sound_seconds s; $(seconds_text "$from") s to $(seconds_text "$split") s: ${sound_level} dBFS, $sound_beats beats ${sound_spacing} ms apart, ${sound_tone} Hz; after: ${sound_after} dBFS"
+    say "  $label: recorded $sound_seconds s; $(seconds_text "$from") s to $(seconds_text "$split") s: ${sound_level} dBFS, $sound_beats beats ${sound_spacing} ms apart, ${sound_tone} Hz; after: ${sound_after} dBFS over $sound_tail s"
     if awk -v l="$sound_level" -v f="$loud_floor" 'BEGIN { exit !(l < f) }'; then
         failed "$label: the recording is silent while the program played (${sound_level} dBFS; see sound/$name.wav)"
         return 0
@@ -122,7 +157,10 @@ check_recording() {  # <label> <name> <from> <split>
         awk -v s="$sound_spacing" -v c="$clip_spacing" 'BEGIN { exit !(s >= c - 12 && s <= c + 12) }' ||
             failed "$label: the recording's beats are ${sound_spacing} ms apart, not the clip's $clip_spacing ms (see sound/$name.wav)"
     fi
-    awk -v a="$sound_after" -v c="$quiet_ceiling" 'BEGIN { exit !(a > c) }' &&
+    if awk -v t="$sound_tail" -v l="$quiet_least" 'BEGIN { exit !(t * 1000 < l) }'; then
+        failed "$label: the recording holds $sound_tail s after $(seconds_text "$split") s, too little to hear silence (at least $(seconds_text "$quiet_least") s; see sound/$name.wav)"
+    elif awk -v a="$sound_after" -v c="$quiet_ceiling" 'BEGIN { exit !(a > c) }'; then
         failed "$label: the recording is not silent after $(seconds_text "$split") s (${sound_after} dBFS; see sound/$name.wav)"
+    fi
     return 0
 }

@@ -1,8 +1,10 @@
 // AudioPlayer.cpp: music and one-shots on miniaudio's engine, and the hook
 // through which tests run that engine without a device (AudioEngineOverride.h).
+// Every file is opened by its UTF-8 path through platform/AudioFileSystem.h.
 #include "audio/AudioPlayer.h"
 
 #include "audio/AudioEngineOverride.h"
+#include "platform/AudioFileSystem.h"
 
 #include <miniaudio.h>
 
@@ -60,23 +62,22 @@ ma_encoding_format FormatOfHeader(const unsigned char* head, std::size_t size) {
 // freeing it, and it tries every decoder on a file that is not audio, whose
 // MP3 decoder then reads the whole file looking for a frame.
 bool Decodes(const std::string& path) {
-    ma_default_vfs vfs;
+    ma_vfs* vfs = audio_platform::Utf8FileSystem();
     ma_vfs_file file = nullptr;
-    if (ma_default_vfs_init(&vfs, nullptr) != MA_SUCCESS ||
-        ma_vfs_open(&vfs, path.c_str(), MA_OPEN_MODE_READ, &file) != MA_SUCCESS) {
+    if (ma_vfs_open(vfs, path.c_str(), MA_OPEN_MODE_READ, &file) != MA_SUCCESS) {
         return false;
     }
     unsigned char head[16] = {};
     std::size_t read = 0;
-    const ma_result result = ma_vfs_read(&vfs, file, head, sizeof head, &read);
-    ma_vfs_close(&vfs, file);
+    const ma_result result = ma_vfs_read(vfs, file, head, sizeof head, &read);
+    ma_vfs_close(vfs, file);
     ma_decoder_config config = ma_decoder_config_init_default();
     config.encodingFormat = FormatOfHeader(head, read);
     if ((result != MA_SUCCESS && result != MA_AT_END) || config.encodingFormat == ma_encoding_format_unknown) {
         return false;
     }
     std::unique_ptr<ma_decoder> decoder(new (std::nothrow) ma_decoder());
-    if (!decoder || ma_decoder_init_file(path.c_str(), &config, decoder.get()) != MA_SUCCESS) {
+    if (!decoder || ma_decoder_init_vfs(vfs, path.c_str(), &config, decoder.get()) != MA_SUCCESS) {
         return false;
     }
     ma_decoder_uninit(decoder.get());
@@ -126,12 +127,15 @@ bool AudioPlayer::Init() {
     if (!created) {
         return false;
     }
+    // The engine's defaults, but for the file system: every file the engine
+    // opens (music and one-shots) is named by a UTF-8 path.
+    ma_engine_config config = ma_engine_config_init();
+    config.pResourceManagerVFS = audio_platform::Utf8FileSystem();
     ma_result result = MA_ERROR;
     if (g_engineOverride) {
-        ma_engine_config config = ma_engine_config_init();
         result = g_engineOverride->Configure(config) ? ma_engine_init(&config, created.get()) : MA_ERROR;
     } else {
-        result = ma_engine_init(nullptr, created.get());
+        result = ma_engine_init(&config, created.get());
     }
     if (result != MA_SUCCESS) {
         return false;  // a failed init leaves nothing to uninitialise: just freed

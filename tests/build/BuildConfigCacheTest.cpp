@@ -1,10 +1,14 @@
 // The CMake initial cache file, byte for byte, for the build kinds the
-// pipeline produces, and its safe replacement.
+// pipeline produces, its safe replacement, and the Windows cross build's copy
+// of a Micro-Demo build's cache.
 #include "build/BuildConfigCache.h"
+#include "build/BuildProfile.h"
 
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using testing_support::TempFolder;
 
@@ -97,6 +101,31 @@ TEST(BuildConfigCache, WriteReplacesTheFileAndKeepsItOnFailure) {
     EXPECT_EQ(testing_support::ReadFile(in.cachePath), BuildConfigCacheText(in, false));
     in.cachePath = temp / "missing" / kBuildConfigCacheName;
     EXPECT_FALSE(WriteBuildConfigCache(in, false));
+}
+
+// scripts/build-windows.sh configures its 32-bit micro player with a copy of
+// the cache a Micro-Demo build writes (Release, no Crinkler): the copy's
+// settings must be the pipeline's, or the cross build checks another player.
+TEST(BuildConfigCache, CrossBuildMicroCacheIsTheMicroDemoBuilds) {
+    BuildOptions options;
+    options.target = BuildTarget::MicroDemo;
+    BuildProfile profile = DeriveBuildProfile(options);
+    ApplyToolDiscovery(profile, options.mode, true, true);
+    BuildConfigCacheInputs in;
+    in.micro = profile.micro;
+    in.budgetProfile = profile.budgetProfile;
+    in.microDeveloper = profile.microDeveloper;
+    in.staticRuntime = profile.staticRuntime;
+    in.options = options;
+
+    std::istringstream file(testing_support::ReadFile(QUORVALIN_SOURCE_DIR "/cmake/caches/micro-build.cmake"));
+    std::string settings;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line[0] != '#') {
+            settings += line + '\n';
+        }
+    }
+    EXPECT_EQ(settings, BuildConfigCacheText(in, profile.useCrinkler));
 }
 
 }  // namespace

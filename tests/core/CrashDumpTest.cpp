@@ -46,6 +46,23 @@ TEST(CrashDumpPath, RefusesANameBeyondThePathLimit) {
     EXPECT_STREQ(path, "");
 }
 
+// Windows' form: wide text, any script kept, the limit counted in wide characters.
+TEST(CrashDumpPath, WideFormKeepsEveryCharacterWithinTheLimit) {
+    const platform::LocalDateTime time = {2024, 1, 2, 3, 4, 5};
+    wchar_t path[platform::kCrashDumpPathCapacity];
+    const wchar_t* folder = L"C:\\J\u00fcrgen \u03a9mega\\\u6771\u4eac\\";
+    ASSERT_TRUE(platform::BuildCrashDumpPath((std::wstring(folder) + L"Demo.exe").c_str(), time, 1234, path));
+    EXPECT_EQ(std::wstring(path), std::wstring(folder) + L"Demo_crash_20240102_030405_pid1234.dmp");
+
+    const std::wstring suffix = L"_crash_20240102_030405_pid1234.dmp";
+    std::wstring executable(platform::kCrashDumpPathCapacity - 1 - suffix.size(), L'\u6771');
+    ASSERT_TRUE(platform::BuildCrashDumpPath(executable.c_str(), time, 1234, path));  // exactly fits
+    EXPECT_EQ(std::wstring(path), executable + suffix);
+    executable += L'\u4eac';
+    EXPECT_FALSE(platform::BuildCrashDumpPath(executable.c_str(), time, 1234, path));
+    EXPECT_EQ(std::wstring(path), L"");
+}
+
 TEST(CrashDumpHandler, AFaultingProcessLeavesAReportBesideItsExecutable) {
     const pid_t child = ::fork();
     if (child == 0) {

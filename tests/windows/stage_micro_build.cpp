@@ -7,11 +7,12 @@
 // build leaves a copy of an already built micro player where CMake would.
 //
 // Usage: quorvalin_stage_micro_build <project.json> <built micro player>
-//        <output executable> <build root>
+//        <output executable> <build root>   (paths in any script)
 // Prints the build's log; exits with 0 after "BUILD SUCCESSFUL", else 1
 // (2 for a wrong command line).
 #include "build/RunBuild.h"
 #include "core/PathText.h"
+#include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -73,8 +75,9 @@ bool MakeDevKit(const fs::path& root) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 5) {
+int main() {
+    const std::vector<std::string> argv = platform::CommandLineArguments();
+    if (argv.size() != 5) {
         std::fprintf(stderr,
                      "usage: quorvalin_stage_micro_build <project.json> <built micro player> <output executable> "
                      "<build root>\n");

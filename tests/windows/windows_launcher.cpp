@@ -8,23 +8,25 @@
 // Usage: quorvalin_windows_launcher <program> [arguments...]
 // Exit code: the program's; 125 when it cannot be started or waited for.
 #include "core/PathText.h"
+#include "platform/CommandLine.h"
 #include "platform/Process.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
+int main() {
+    // Arguments in any script: `argv` would hold them in the system's code page.
+    const std::vector<std::string> argv = platform::CommandLineArguments();
+    if (argv.size() < 2) {
         std::fprintf(stderr, "usage: quorvalin_windows_launcher <program> [arguments...]\n");
         return 125;
     }
     platform::ProcessStart start;
     start.program = std::filesystem::absolute(PathFromUtf8(argv[1]));
-    for (int i = 2; i < argc; ++i) {
-        start.arguments.emplace_back(argv[i]);
-    }
+    start.arguments.assign(argv.begin() + 2, argv.end());
     start.captureOutput = true;
     std::string error;
     const std::unique_ptr<platform::ChildProcess> child = platform::StartProcess(start, &error);
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (!child->Wait(-1)) {
-        std::fprintf(stderr, "launcher: waiting for %s failed\n", argv[1]);
+        std::fprintf(stderr, "launcher: waiting for %s failed\n", argv[1].c_str());
         return 125;
     }
     return child->ExitCode();

@@ -4,21 +4,26 @@
 // folder, executable path, safe file replacement and the removal of its
 // left-over temporary files, file copying over an existing file, the named
 // mutex held across two processes (the second started through the process
-// service), the environment, the local clock, and ntdll's LZNT1 decoder on
-// the reference stream and on SLZ1 entries written by our own encoder.
+// service), the environment, the local clock, files in a folder named in
+// several scripts and the crash dump of a program started there, and
+// ntdll's LZNT1 decoder on the reference stream and on SLZ1 entries written
+// by our own encoder.
 //
 // Usage: quorvalin_windows_platform_check <folder holding notes-example.bin
-//        and notes-example.lznt1>
+//        and notes-example.lznt1>   (a path in any script)
 // Prints one line per check ("ok ..." or "FAIL ...: why") and exits with 0
 // only when every check passed. The program starts itself once more as the
-// second mutex holder (--second-holder <mutex name>).
+// second mutex holder (--second-holder <mutex name>), and a copy of itself
+// that crashes (--crash).
 #include "core/ByteIo.h"
 #include "core/FileBytes.h"
 #include "core/Lznt1.h"
 #include "core/PathText.h"
 #include "core/Slz1.h"
 #include "platform/Clock.h"
+#include "platform/CommandLine.h"
 #include "platform/Compression.h"
+#include "platform/CrashDump.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/NamedMutex.h"
@@ -199,6 +204,57 @@ void CheckFileCopying(const fs::path& scratch) {
            "file copying: a missing source fails with a reason, the target stays");
 }
 
+// A folder whose name no code page holds whole (Latin-1, Greek, CJK).
+const char* const kScriptsName = "J\xC3\xBCrgen \xCE\xA9mega \xE6\x9D\xB1\xE4\xBA\xAC";  // "Jürgen Ωmega 東京"
+
+// Writing, listing and reading a file there; returns the folder, empty on failure.
+fs::path CheckScriptsFolder(const fs::path& scratch) {
+    const fs::path folder = scratch / PathFromUtf8(kScriptsName);
+    const std::string name = "n\xC3\xB6tes \xE2\x9C\x93.txt";  // "nötes ✓.txt"
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::string error;
+    const bool written = !ec && platform::WriteFileReplacing(folder / PathFromUtf8(name), "scripts", &error);
+    std::string bytes;
+    const bool read = written && ReadFileBytes(folder / PathFromUtf8(name), bytes) && bytes == "scripts";
+    std::string listed;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        listed += PathToUtf8(it->path().filename());
+    }
+    Report(read && listed == name, "files: written, listed and read back in a folder named in several scripts",
+           ec ? ec.message() : error.empty() ? "listed '" + listed + "', read '" + bytes + "'" : error);
+    return read ? folder : fs::path();
+}
+
+// A copy of this program in `folder` that dies of an unhandled exception
+// leaves its dump beside itself.
+void CheckCrashDump(const fs::path& folder) {
+    const fs::path copy = folder / "crashing.exe";
+    std::error_code ec;
+    std::string why;
+    std::unique_ptr<platform::ChildProcess> child;
+    if (platform::CopyFileReplacing(platform::ExecutablePath(), copy, ec)) {
+        platform::ProcessStart start;
+        start.program = copy;
+        start.arguments = {"--crash"};
+        child = platform::StartProcess(start, &why);
+    } else {
+        why = "cannot copy this program: " + ec.message();
+    }
+    if (child && !child->Wait(60000)) {
+        why = "the crashing copy did not end within 60 s";
+    }
+    std::string dump;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = PathToUtf8(it->path().filename());
+        if (name.starts_with("crashing_crash_") && name.ends_with(".dmp") && fs::file_size(it->path(), ec) > 0) {
+            dump = name;
+        }
+    }
+    Report(!dump.empty(), "crash dump: a program in a folder named in several scripts leaves its dump there",
+           why.empty() ? "no crashing_crash_*.dmp beside it" : why);
+}
+
 void CheckNamedMutex() {
     const std::string name = "Local\\QuorvalinPlatformCheck-" + std::to_string(GetCurrentProcessId());
     platform::SetEnvironmentValue(kInheritedName, std::string(kInheritedValue));
@@ -325,11 +381,17 @@ void CheckOwnEncoderThroughNtdll() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--second-holder") == 0) {
+int main() {
+    const std::vector<std::string> argv = platform::CommandLineArguments();
+    if (argv.size() == 3 && argv[1] == "--second-holder") {
         return RunSecondHolder(argv[2]);
     }
-    if (argc != 2) {
+    if (argv.size() == 2 && argv[1] == "--crash") {
+        platform::InstallCrashDumpHandler();
+        RaiseException(0xE0515243, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+        return 0;
+    }
+    if (argv.size() != 2) {
         std::fprintf(stderr, "usage: quorvalin_windows_platform_check <LZNT1 reference folder>\n");
         return 2;
     }
@@ -339,6 +401,9 @@ int main(int argc, char** argv) {
     if (!scratch.empty()) {
         CheckFileReplacing(scratch);
         CheckFileCopying(scratch);
+        if (const fs::path folder = CheckScriptsFolder(scratch); !folder.empty()) {
+            CheckCrashDump(folder);
+        }
         std::error_code ec;
         fs::remove_all(scratch, ec);
     }

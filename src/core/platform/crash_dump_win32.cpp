@@ -1,6 +1,7 @@
 // crash_dump_win32.cpp: the unhandled-exception filter that writes a
 // minidump beside the executable. Dbghelp.dll is loaded only when a crash
 // happens, so the program does not link it; every failure just means no dump.
+// Paths stay wide throughout, so a folder named in any script gets its dump.
 #include "platform/CrashDump.h"
 
 #include <windows.h>
@@ -17,19 +18,19 @@ using MiniDumpWriteDumpFunction = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_
 
 // Runs on whatever thread faulted; touches nothing shared.
 LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception) {
-    char executable[kCrashDumpPathCapacity] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, executable, sizeof executable);
-    if (length == 0 || length >= sizeof executable) {
+    wchar_t executable[kCrashDumpPathCapacity] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, executable, kCrashDumpPathCapacity);
+    if (length == 0 || length >= kCrashDumpPathCapacity) {
         return EXCEPTION_EXECUTE_HANDLER;
     }
     SYSTEMTIME now = {};
     GetLocalTime(&now);
     const LocalDateTime time = {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-    char dumpPath[kCrashDumpPathCapacity];
+    wchar_t dumpPath[kCrashDumpPathCapacity];
     if (!BuildCrashDumpPath(executable, time, GetCurrentProcessId(), dumpPath)) {
         return EXCEPTION_EXECUTE_HANDLER;
     }
-    const HMODULE dbghelp = LoadLibraryA("Dbghelp.dll");
+    const HMODULE dbghelp = LoadLibraryW(L"Dbghelp.dll");
     if (dbghelp == nullptr) {
         return EXCEPTION_EXECUTE_HANDLER;
     }
@@ -37,7 +38,7 @@ LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception) {
     const auto writeDump = reinterpret_cast<MiniDumpWriteDumpFunction>(
         reinterpret_cast<void (*)()>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
     if (writeDump != nullptr) {
-        const HANDLE file = CreateFileA(dumpPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+        const HANDLE file = CreateFileW(dumpPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             MINIDUMP_EXCEPTION_INFORMATION information = {};

@@ -7,7 +7,7 @@ namespace platform {
 
 EventHandle CreateAutoResetEvent() {
     // No security attributes, auto-reset, initially unsignalled, no name.
-    return CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    return CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
 bool WaitForEvent(EventHandle event) {

@@ -1,13 +1,16 @@
 // named_mutex_win32.cpp: a named Win32 mutex, created not owned.
 #include "platform/NamedMutex.h"
 
+#include "win32_text.h"
+
 #include <windows.h>
 
 namespace platform {
 
 NamedMutex CreateNamedMutex(const std::string& name) {
     NamedMutex result;
-    const HANDLE handle = CreateMutexA(nullptr, FALSE, name.c_str());
+    const std::wstring wide = win32::Utf8ToWide(name);
+    const HANDLE handle = CreateMutexW(nullptr, FALSE, wide.c_str());
     if (handle == nullptr) {
         return result;
     }

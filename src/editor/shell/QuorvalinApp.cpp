@@ -4,6 +4,7 @@
 #include "editor/shell/QuorvalinApp.h"
 
 #include "audio/AudioPlayer.h"
+#include "core/PathText.h"
 #include "core/TempLog.h"
 #include "core/TitlePrefix.h"
 #include "core/WideText.h"
@@ -50,7 +51,7 @@ std::string GetLogFilePath() {
     if (!folder) {
         return "quorvalin_log.txt";
     }
-    return (*folder / "quorvalin_log.txt").string();
+    return PathToUtf8(*folder / "quorvalin_log.txt");
 }
 
 QuorvalinApp::QuorvalinApp() = default;

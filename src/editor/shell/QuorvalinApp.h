@@ -41,8 +41,8 @@ struct HitTestInput {
 // or 0 when the default processing answers.
 int BorderlessHitTest(const HitTestInput& input);
 
-// The temp log "quorvalin_log.txt" in the temporary folder (the bare name
-// when there is none).
+// The temp log "quorvalin_log.txt" in the temporary folder, as UTF-8 (the
+// bare name when there is none).
 std::string GetLogFilePath();
 
 class QuorvalinApp {

@@ -1,12 +1,13 @@
 // AudioLibraryWindow.cpp: the "Audio Library" window: adding sound files to
 // the project through the open dialog, each clip's type and tempo, and
-// deleting clips (the current music index follows; track entries keep their
-// numbers).
+// deleting clips (the current music index and the track entries' music and
+// one-shot clips follow, so each still names the clip it named).
 #include "audio/AudioPlayer.h"
 #include "editor/shell/FrameWidgets.h"
 #include "editor/shell/IconGlyphs.h"
 #include "editor/shell/QuorvalinIDE.h"
 #include "editor/snippets/PanelItemPlaces.h"
+#include "editor/workbench/ClipRemoval.h"
 #include "platform/Dialogs.h"
 
 #include <imgui.h>
@@ -100,12 +101,8 @@ void QuorvalinIDE::DrawAudioLibrary() {
                 if (view.mode == EditorMode::Demo && gpu.audioPlayer != nullptr && gpu.audioPlayer->IsPlaying()) {
                     gpu.audioPlayer->Stop();
                 }
-                int& music = content.currentMusicClip;
-                if (music == i) {
-                    music = -1;
-                } else if (music > i) {
-                    --music;
-                }
+                content.currentMusicClip = ClipIndexAfterRemoval(content.currentMusicClip, i);
+                RenumberTrackClips(content.track, i);
                 content.audioClips.erase(content.audioClips.begin() + i);
                 --i;  // the next clip has moved into this place
             }

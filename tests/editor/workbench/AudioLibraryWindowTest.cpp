@@ -1,13 +1,19 @@
 // The "Audio Library" and "Demo: Runtime Log" windows drawn in the Dear ImGui
 // harness on an IDE object: adding a file through the open dialog into a
 // saved project, the BPM field of music clips only, deleting clips with the
-// current music index following, and clearing the log.
+// current music index and the track's clip indices following, and clearing
+// the log.
+#include "core/Serializer.h"
 #include "editor/snippets/PanelItemPlaces.h"
+#include "editor/workbench/ClipRemoval.h"
 #include "editor/workbench/PlaybackFixture.h"
 #include "platform/Dialogs.h"
 #include "support/ImGuiHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -96,8 +102,6 @@ TEST_F(AudioLibrary, DeletingAClipMovesTheCurrentMusicIndexWithIt) {
     for (const auto& c : cases) {
         SetUp();
         ide->content.audioClips.push_back(Clip("third.wav", 0.0f));
-        ide->content.track.rows = {TrackEntry{}};
-        ide->content.track.rows[0].music = 2;
         ide->content.currentMusicClip = c.current;
         ASSERT_TRUE(audio.LoadFile(ide->content.audioClips[0].path));
         audio.Play();
@@ -106,9 +110,82 @@ TEST_F(AudioLibrary, DeletingAClipMovesTheCurrentMusicIndexWithIt) {
         ASSERT_EQ(ide->content.audioClips.size(), 2u);
         EXPECT_EQ(ide->content.currentMusicClip, c.after) << c.current << " " << c.deleted;
         EXPECT_FALSE(audio.IsPlaying());  // the Demo mode stops the music
-        EXPECT_EQ(ide->content.track.rows[0].music, 2);  // entries keep their numbers
         TearDown();
     }
+}
+
+// Five clips; entries name each index before, at and after the deleted one,
+// none (-1) and one past the end (6), as music and, in reverse order, as
+// one-shot, so both fields of one entry move independently.
+TEST(ClipRemoval, TrackEntriesKeepNamingTheirClips) {
+    const int named[] = {-1, 0, 1, 2, 3, 4, 6};
+    constexpr int kCount = static_cast<int>(std::size(named));
+    const struct {
+        int removed;
+        int after[kCount];  // what each of `named` becomes
+    } cases[] = {
+        {0, {-1, -1, 0, 1, 2, 3, 5}},  // the first clip
+        {2, {-1, 0, 1, -1, 2, 3, 5}},  // a middle clip
+        {4, {-1, 0, 1, 2, 3, -1, 5}},  // the last clip
+        {-1, {-1, 0, 1, 2, 3, 4, 6}},  // no clip: nothing moves
+    };
+    for (const auto& c : cases) {
+        Track track;
+        for (int k = 0; k < kCount; ++k) {
+            TrackEntry entry;
+            entry.id = 10 + k;
+            entry.scene = k;
+            entry.music = named[k];
+            entry.oneshot = named[kCount - 1 - k];
+            track.rows.push_back(entry);
+        }
+        Quorvalin::RenumberTrackClips(track, c.removed);
+        ASSERT_EQ(track.rows.size(), static_cast<std::size_t>(kCount));
+        for (int k = 0; k < kCount; ++k) {
+            const TrackEntry& entry = track.rows[static_cast<std::size_t>(k)];
+            EXPECT_EQ(entry.music, c.after[k]) << "removed " << c.removed << ", music " << named[k];
+            EXPECT_EQ(entry.oneshot, c.after[kCount - 1 - k])
+                << "removed " << c.removed << ", one-shot " << named[kCount - 1 - k];
+            EXPECT_EQ(entry.id, 10 + k);
+            EXPECT_EQ(entry.scene, k);  // scenes are not clips
+        }
+    }
+}
+
+// Deleting a clip that only one row uses, in a saved project: the saved track
+// still plays every other row's clips, and that row's music holds.
+TEST_F(AudioLibrary, DeletingAClipKeepsTheSavedRowsOnTheirClips) {
+    const fs::path project = folders.Path("project");
+    fs::create_directories(project);
+    ide->identity.currentProjectPath = (project / "project.json").string();
+    ide->content.audioClips = {Clip("tone.wav", 120.0f), Clip("song.mp3", 120.0f), Clip("shot.wav", 0.0f),
+                               Clip("song.flac", 120.0f), Clip("shot_2.wav", 120.0f)};
+    ide->content.audioClips[2].type = 1;
+    const auto row = [](int id, int music, int oneshot) {
+        TrackEntry entry;
+        entry.id = id;
+        entry.music = music;
+        entry.oneshot = oneshot;
+        return entry;
+    };
+    ide->content.track.rows = {row(0, 3, -1), row(2, -1, 2), row(4, 0, -1), row(8, -1, 2)};
+    Frame();
+    Click("DeleteAudio0");
+    ide->SaveCurrentProject();
+
+    Project saved;
+    ASSERT_TRUE(Serializer::LoadProject((project / "project.json").string(), saved));
+    ASSERT_EQ(saved.audio.size(), 4u);
+    ASSERT_EQ(saved.track.rows.size(), 4u);
+    const auto clipName = [&](int index) {
+        return index >= 0 && index < static_cast<int>(saved.audio.size())
+                   ? saved.audio[static_cast<std::size_t>(index)].name
+                   : "(none " + std::to_string(index) + ")";
+    };
+    EXPECT_EQ(clipName(saved.track.rows[0].music), "song.flac");
+    EXPECT_EQ(clipName(saved.track.rows[1].oneshot), "shot.wav");
+    EXPECT_EQ(saved.track.rows[2].music, -1);  // the deleted clip's row holds the music
+    EXPECT_EQ(clipName(saved.track.rows[3].oneshot), "shot.wav");
 }
 
 TEST_F(AudioLibrary, ClearLogEmptiesTheConsole) {
