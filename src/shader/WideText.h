@@ -6,29 +6,13 @@
 // values beyond U+10FFFF become U+FFFD, as the Windows conversion does.
 #pragma once
 
+#include "core/Utf8Append.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace shader_text {
-
-inline void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 inline std::string WideToUtf8(std::wstring_view text) {
     constexpr std::uint32_t kReplacement = 0xFFFD;
