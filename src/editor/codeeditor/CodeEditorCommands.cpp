@@ -7,6 +7,8 @@
 // removed text; Redo deletes the removed range and re-inserts the added text.
 #include "editor/codeeditor/CodeEditor.h"
 
+#include "core/Utf8Append.h"
+
 #include <algorithm>
 
 using namespace text_bytes;
@@ -17,22 +19,7 @@ namespace {
 std::string EncodeUtf8(ImWchar character) {
     const auto c = static_cast<std::uint32_t>(character);
     std::string bytes;
-    if (c < 0x80) {
-        bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-        bytes += static_cast<char>(0xC0 | (c >> 6));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (c >> 12));
-        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // Only reachable when the library is built with 32-bit characters.
-        bytes += static_cast<char>(0xF0 | (c >> 18));
-        bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(bytes, c);
     return bytes;
 }
 

@@ -2,6 +2,8 @@
 // theme colours, the icon button and the stats overlay.
 #include "editor/shell/FrameWidgets.h"
 
+#include "core/Utf8Append.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -13,21 +15,7 @@ using ImGuiCompat::Key;
 
 std::string CodepointToUtf8(std::uint32_t c) {
     std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(text, c);
     return text;
 }
 

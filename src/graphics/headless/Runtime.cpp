@@ -2,6 +2,8 @@
 // handles and addresses, private data, and the inspection functions tests use.
 #include "Objects.h"
 
+#include "core/Utf8Append.h"
+
 #include <cstring>
 
 namespace headless {
@@ -51,20 +53,8 @@ std::string QuotedName(const std::wstring& name) {
     std::string text = "'";
     for (wchar_t wide : name) {
         const auto c = static_cast<std::uint32_t>(wide);
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x110000) {
-            text += static_cast<char>(0xF0 | (c >> 18));
-            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
+        if (c < 0x110000) {
+            AppendUtf8(text, c);
         } else {
             text += '?';
         }
