@@ -2,7 +2,11 @@
 // file functions. Text that is not valid UTF-8 (a stray or missing
 // continuation byte, an overlong form, a surrogate, a value beyond U+10FFFF)
 // or not valid UTF-16 (a lone surrogate) gives no result: a replacement
-// character would name another file. Plain C++, the same on every host.
+// character would name another file. Plain C++, the same on every host, so
+// that code outside the platform layer (the audio library's file system)
+// converts as the tests on Linux check it; the platform layer's own
+// conversion (src/core/platform/win32_text.h) goes through the OS and
+// replaces what it cannot convert.
 #pragma once
 
 #include "core/Utf8Append.h"
