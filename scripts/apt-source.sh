@@ -51,16 +51,23 @@ debian_main_source() {
 # private apt configuration under build/third_party/apt, checks it against the
 # SHA-256 sum of the suite's signed source index, and unpacks it into <target
 # folder>, replacing what was there: the whole tree, or only the named files
-# of its top folder. Returns at once when the folder already holds that
-# version (recorded in <target>/.package-version).
+# (paths inside its top folder, each kept under its own name in <target
+# folder>). Returns at once when the folder already holds that version
+# (recorded in <target>/.package-version) and every named file.
 fetch_debian_source() {
     local tag=$1 package=$2 version=$3 suite=$4 target=$5
     shift 5
     local keep=("$@")
     local stamp="$target/.package-version"
     if [ -d "$target" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$version" ]; then
-        echo "$tag: $target holds $package $version"
-        return 0
+        local file complete=1
+        for file in "${keep[@]}"; do
+            [ -f "$target/$(basename "$file")" ] || complete=0
+        done
+        if [ "$complete" -eq 1 ]; then
+            echo "$tag: $target holds $package $version"
+            return 0
+        fi
     fi
 
     local codename
