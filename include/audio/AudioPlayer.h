@@ -88,4 +88,5 @@ private:
     std::unique_ptr<ma_decoder, DecoderRelease> decoder;  // only while the music plays from memory
     std::vector<std::uint8_t> fileImage;  // the bytes an in-memory sound decodes from
     bool initialized = false;
+    std::uint64_t seekLimit = 0;  // the last frame a seek may target; 0: none (AudioPlayer.cpp)
 };

@@ -8,6 +8,7 @@
 
 #include <miniaudio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -33,55 +34,86 @@ ma_uint64 FrameAtSeconds(float seconds, ma_uint32 sampleRate) {
     return static_cast<ma_uint64>(frame);
 }
 
-// The decoder that the first bytes of an encoded file call for: WAV
-// (RIFF, RIFX or RF64 with WAVE, or Sony Wave64), FLAC (native or in Ogg),
-// MP3 (an ID3 tag or a frame header); unknown for anything else.
+// How many of a file's first bytes FormatOfHeader reads: an Ogg page header
+// with its largest segment table and the start of the first packet.
+constexpr std::size_t kHeaderBytes = 27 + 255 + 8;
+
+// The decoder that the first bytes of an encoded file call for: WAV (RIFF,
+// RIFX or RF64 with WAVE, or Sony Wave64), FLAC (native, or in Ogg), MP3 (an
+// ID3 tag or a frame header), Vorbis (in Ogg); unknown for anything else, an
+// Ogg stream of another codec (Opus, Speex, video) included. An Ogg stream
+// names its codec at the start of its first packet, which follows the first
+// page's 27-byte header and its segment table.
 ma_encoding_format FormatOfHeader(const unsigned char* head, std::size_t size) {
-    auto starts = [&](const char* text, std::size_t at = 0) {
-        const std::size_t length = std::strlen(text);
+    auto starts = [&](const char* text, std::size_t length, std::size_t at = 0) {
         return size >= at + length && std::memcmp(head + at, text, length) == 0;
     };
-    if ((starts("RIFF") || starts("RIFX") || starts("RF64")) && starts("WAVE", 8)) {
+    if ((starts("RIFF", 4) || starts("RIFX", 4) || starts("RF64", 4)) && starts("WAVE", 4, 8)) {
         return ma_encoding_format_wav;
     }
-    if (starts("riff\x2E\x91\xCF\x11")) {
+    if (starts("riff\x2E\x91\xCF\x11", 8)) {
         return ma_encoding_format_wav;
     }
-    if (starts("fLaC") || starts("OggS")) {
+    if (starts("fLaC", 4)) {
         return ma_encoding_format_flac;
     }
-    if (starts("ID3") || (size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0)) {
+    if (starts("OggS", 4) && size > 26) {
+        const std::size_t packet = 27 + std::size_t{head[26]};
+        if (starts("\x01vorbis", 7, packet)) {
+            return ma_encoding_format_vorbis;
+        }
+        if (starts("\x7F" "FLAC", 5, packet)) {
+            return ma_encoding_format_flac;
+        }
+        return ma_encoding_format_unknown;
+    }
+    if (starts("ID3", 3) || (size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0)) {
         return ma_encoding_format_mp3;
     }
     return ma_encoding_format_unknown;
 }
 
-// Whether the file at `path` opens with the decoder its first bytes call
-// for. It keeps two faults of miniaudio 0.11.22 away from the engine: its
-// resource manager reads the record of a file that failed to load after
-// freeing it, and it tries every decoder on a file that is not audio, whose
-// MP3 decoder then reads the whole file looking for a frame.
-bool Decodes(const std::string& path) {
+// The format of the file at `path` when it opens with the decoder its first
+// bytes call for; unknown otherwise. It keeps two faults of miniaudio 0.11.22
+// away from the engine: its resource manager reads the record of a file that
+// failed to load after freeing it, and it tries every decoder on a file that
+// is not audio, whose MP3 decoder then reads the whole file looking for a
+// frame.
+ma_encoding_format DecodedFormat(const std::string& path) {
     ma_vfs* vfs = audio_platform::Utf8FileSystem();
     ma_vfs_file file = nullptr;
     if (ma_vfs_open(vfs, path.c_str(), MA_OPEN_MODE_READ, &file) != MA_SUCCESS) {
-        return false;
+        return ma_encoding_format_unknown;
     }
-    unsigned char head[16] = {};
+    unsigned char head[kHeaderBytes] = {};
     std::size_t read = 0;
     const ma_result result = ma_vfs_read(vfs, file, head, sizeof head, &read);
     ma_vfs_close(vfs, file);
     ma_decoder_config config = ma_decoder_config_init_default();
     config.encodingFormat = FormatOfHeader(head, read);
     if ((result != MA_SUCCESS && result != MA_AT_END) || config.encodingFormat == ma_encoding_format_unknown) {
-        return false;
+        return ma_encoding_format_unknown;
     }
     std::unique_ptr<ma_decoder> decoder(new (std::nothrow) ma_decoder());
     if (!decoder || ma_decoder_init_vfs(vfs, path.c_str(), &config, decoder.get()) != MA_SUCCESS) {
-        return false;
+        return ma_encoding_format_unknown;
     }
     ma_decoder_uninit(decoder.get());
-    return true;
+    return config.encodingFormat;
+}
+
+// Where a seek beyond the music must stop: the Vorbis decoder refuses a seek
+// past the stream's last frame, and the sound would play on from where it
+// was, so such a seek goes to the end instead. Read once while the sound is
+// still stopped (the length is found by moving through the stream, which the
+// audio thread must not see). Zero, for no limit, for the other formats, whose
+// decoders end a sound sought past its end by themselves.
+std::uint64_t SeekLimit(ma_sound* sound, ma_encoding_format format) {
+    ma_uint64 length = 0;
+    if (format != ma_encoding_format_vorbis || ma_sound_get_length_in_pcm_frames(sound, &length) != MA_SUCCESS) {
+        return 0;
+    }
+    return length;
 }
 
 // The installed engine override; null in the programs.
@@ -153,6 +185,7 @@ void AudioPlayer::DiscardSound() {
     sound.reset();
     decoder.reset();
     fileImage.clear();
+    seekLimit = 0;
 }
 
 bool AudioPlayer::LoadFile(const std::string& path) {
@@ -161,11 +194,13 @@ bool AudioPlayer::LoadFile(const std::string& path) {
     }
     DiscardSound();
     std::unique_ptr<ma_sound> created(new (std::nothrow) ma_sound());
-    if (!created || !Decodes(path) ||
+    const ma_encoding_format format = created ? DecodedFormat(path) : ma_encoding_format_unknown;
+    if (format == ma_encoding_format_unknown ||
         ma_sound_init_from_file(engine.get(), path.c_str(), 0, nullptr, nullptr, created.get()) != MA_SUCCESS) {
         return false;
     }
     sound.reset(created.release());
+    seekLimit = SeekLimit(sound.get(), format);
     return true;
 }
 
@@ -181,9 +216,12 @@ bool AudioPlayer::LoadFromMemory(const void* data, std::size_t size) {
         return false;
     }
 
+    // The decoder the image's first bytes call for, as for a file: an image
+    // loads from a pack as its file loads from a folder.
+    ma_decoder_config config = ma_decoder_config_init_default();
+    config.encodingFormat = FormatOfHeader(fileImage.data(), std::min(fileImage.size(), kHeaderBytes));
     std::unique_ptr<ma_decoder> createdDecoder(new (std::nothrow) ma_decoder());
-    const ma_decoder_config config = ma_decoder_config_init_default();
-    if (!createdDecoder ||
+    if (config.encodingFormat == ma_encoding_format_unknown || !createdDecoder ||
         ma_decoder_init_memory(fileImage.data(), fileImage.size(), &config, createdDecoder.get()) != MA_SUCCESS) {
         fileImage.clear();
         return false;
@@ -198,6 +236,7 @@ bool AudioPlayer::LoadFromMemory(const void* data, std::size_t size) {
         return false;
     }
     sound.reset(createdSound.release());
+    seekLimit = SeekLimit(sound.get(), config.encodingFormat);
     return true;
 }
 
@@ -236,7 +275,11 @@ std::uint32_t AudioPlayer::MusicSampleRate() const {
 
 void AudioPlayer::SeekSeconds(float seconds) {
     if (sound) {
-        ma_sound_seek_to_pcm_frame(sound.get(), FrameAtSeconds(seconds, MusicSampleRate()));
+        ma_uint64 frame = FrameAtSeconds(seconds, MusicSampleRate());
+        if (seekLimit != 0) {
+            frame = std::min<ma_uint64>(frame, seekLimit);
+        }
+        ma_sound_seek_to_pcm_frame(sound.get(), frame);
     }
 }
 
@@ -253,7 +296,7 @@ std::optional<AudioPlayer::MusicCursor> AudioPlayer::Cursor() const {
 }
 
 void AudioPlayer::PlayOneShot(const std::string& path) {
-    if (initialized && Decodes(path)) {
+    if (initialized && DecodedFormat(path) != ma_encoding_format_unknown) {
         ma_engine_play_sound(engine.get(), path.c_str(), nullptr);
     }
 }

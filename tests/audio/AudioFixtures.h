@@ -1,7 +1,8 @@
 // AudioFixtures.h: small audio files made on the spot for the audio tests, a
-// quiet tone written by libsndfile as WAV, FLAC or MP3 (its LAME encoder) or
-// Ogg Vorbis (a format the player must refuse), at a chosen rate, channel
-// count and length. MP3s carry LAME's header, so their length reads back exact.
+// quiet tone written by libsndfile as WAV, FLAC, MP3 (its LAME encoder), Ogg
+// Vorbis or Ogg Opus (a codec the player must refuse), at a chosen rate,
+// channel count and length. MP3s carry LAME's header, so their length reads
+// back exact.
 #pragma once
 
 #include "support/TempFolder.h"
@@ -16,7 +17,7 @@
 
 namespace audio_fixtures {
 
-enum class Container { Wav, Flac, Mp3, OggVorbis };
+enum class Container { Wav, Flac, Mp3, OggVorbis, OggOpus };
 
 inline const char* Extension(Container container) {
     switch (container) {
@@ -24,6 +25,7 @@ inline const char* Extension(Container container) {
         case Container::Flac: return ".flac";
         case Container::Mp3: return ".mp3";
         case Container::OggVorbis: return ".ogg";
+        case Container::OggOpus: return ".opus";
     }
     return "";
 }
@@ -34,6 +36,7 @@ inline int SndfileFormat(Container container) {
         case Container::Flac: return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
         case Container::Mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
         case Container::OggVorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+        case Container::OggOpus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
     }
     return 0;
 }

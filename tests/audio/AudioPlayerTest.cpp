@@ -1,11 +1,12 @@
-// AudioPlayer on the real miniaudio: loading from files and memory (WAV, FLAC
-// and MP3), transport (play, pause, stop, seek), one-shots, bad input and the
+// AudioPlayer on the real miniaudio: loading from files and memory (WAV, FLAC,
+// MP3 and Ogg Vorbis), transport (play, pause, stop, seek), one-shots, bad input and the
 // life cycle. The engines run without a device and are mixed by hand
 // (support/ManualAudio.h), so positions are frame counts and a test can hear
 // whether anything sounds.
 #include "audio/AudioPlayer.h"
 
 #include "AudioFixtures.h"
+#include "OggImages.h"
 #include "support/ManualAudio.h"
 #include "support/TempFolder.h"
 
@@ -153,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioPlayerClipTest,
                                            ClipCase{"FlacFile", Container::Flac, false},
                                            ClipCase{"FlacMemory", Container::Flac, true},
                                            ClipCase{"Mp3File", Container::Mp3, false},
-                                           ClipCase{"Mp3Memory", Container::Mp3, true}),
+                                           ClipCase{"Mp3Memory", Container::Mp3, true},
+                                           ClipCase{"OggFile", Container::OggVorbis, false},
+                                           ClipCase{"OggMemory", Container::OggVorbis, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file's music is decoded at the engine's rate, a memory image's at its
@@ -202,10 +205,31 @@ TEST_F(AudioPlayerTest, FailedLoadLeavesNoMusic) {
     const std::string text = "not audio at all, just some words";
     testing_support::WriteFile(dir / "notes.txt", text);
     testing_support::WriteFile(dir / "empty.wav", "");
-    const std::string oggImage = Image(Container::OggVorbis);
     const std::string wavImage = Image(Container::Wav);
     const std::string headerOnly = wavImage.substr(0, 20);
     testing_support::WriteFile(dir / "cut.wav", headerOnly);
+
+    // Ogg Vorbis images that are not what they claim. The first packet, the
+    // identification header, follows the first page's 27 bytes and its
+    // one-byte segment table: "\x01vorbis", the version, then the channel
+    // count (byte 11) and the sample rate (bytes 12 to 15).
+    const std::string ogg = Image(Container::OggVorbis);
+    constexpr std::size_t kIdentification = 28;
+    ASSERT_EQ(ogg.compare(kIdentification, 7, "\x01vorbis"), 0);
+    std::string noChannels = ogg;
+    noChannels[kIdentification + 11] = 0;
+    std::string noRate = ogg;
+    noRate.replace(kIdentification + 12, 4, 4, '\0');
+    std::string garbageAfterMagic = ogg;
+    std::fill(garbageAfterMagic.begin() + kIdentification + 7, garbageAfterMagic.end(), '\xA5');
+    const std::vector<std::pair<const char*, std::string>> oggImages = {
+        {"ogg cut in its headers", ogg.substr(0, 100)},
+        {"ogg page header alone", ogg.substr(0, 27)},
+        {"ogg without channels", ogg_images::WithPageCrcs(noChannels)},
+        {"ogg without a sample rate", ogg_images::WithPageCrcs(noRate)},
+        {"ogg of garbage after its magic", ogg_images::WithPageCrcs(garbageAfterMagic)},
+        {"ogg of the Opus codec", Image(Container::OggOpus, kLength, 48000)},
+    };
 
     const struct {
         const char* name;
@@ -216,18 +240,27 @@ TEST_F(AudioPlayerTest, FailedLoadLeavesNoMusic) {
         {"empty file", [&] { return player.LoadFile(PathToUtf8(dir / "empty.wav")); }},
         {"text file", [&] { return player.LoadFile(PathToUtf8(dir / "notes.txt")); }},
         {"cut file", [&] { return player.LoadFile(PathToUtf8(dir / "cut.wav")); }},
-        {"ogg file", [&] { return player.LoadFile(Clip(Container::OggVorbis)); }},
         {"text image", [&] { return player.LoadFromMemory(text.data(), text.size()); }},
-        {"ogg image", [&] { return player.LoadFromMemory(oggImage.data(), oggImage.size()); }},
         {"cut image", [&] { return player.LoadFromMemory(headerOnly.data(), headerOnly.size()); }},
     };
+    std::vector<std::pair<std::string, std::function<bool()>>> loads;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        loads.emplace_back(c.name, c.load);
+    }
+    for (const auto& [name, image] : oggImages) {
+        const auto path = dir / (std::string(name) + ".ogg");
+        testing_support::WriteFile(path, image);
+        loads.emplace_back(std::string(name) + " from a file", [this, path] { return player.LoadFile(PathToUtf8(path)); });
+        loads.emplace_back(std::string(name) + " from memory",
+                           [this, &image] { return player.LoadFromMemory(image.data(), image.size()); });
+    }
+    for (const auto& [name, load] : loads) {
+        SCOPED_TRACE(name);
         ASSERT_TRUE(player.LoadFile(music));
         player.Play();
         ASSERT_TRUE(player.IsPlaying());
 
-        EXPECT_FALSE(c.load());
+        EXPECT_FALSE(load());
         EXPECT_FALSE(player.IsPlaying()) << "the previous music is gone";
         EXPECT_FALSE(player.Cursor());
         player.Play();
@@ -251,6 +284,77 @@ TEST_F(AudioPlayerTest, CutShortDataPlaysWhatThereIs) {
     audio.Advance(1s);  // past the data's end at about 1.5 s
     audio.Advance(1s);
     EXPECT_EQ(audio.LastPeak(), 0.0f);
+}
+
+// An Ogg stream names its codec in its first packet: FLAC in Ogg plays as
+// FLAC, from a file and from memory.
+TEST_F(AudioPlayerTest, OggStreamOfFlacPlays) {
+    ASSERT_TRUE(player.Init());
+    const fs::path fixture = fs::path(QUORVALIN_TEST_FIXTURES) / "audio" / "tone-flac.oga";  // 0.5 s at 8 kHz
+    const std::string image = testing_support::ReadFile(fixture);
+    ASSERT_FALSE(image.empty());
+    for (const bool fromMemory : {false, true}) {
+        SCOPED_TRACE(fromMemory ? "from memory" : "from a file");
+        ASSERT_TRUE(fromMemory ? player.LoadFromMemory(image.data(), image.size()) : player.LoadFile(PathToUtf8(fixture)));
+        EXPECT_EQ(player.Cursor()->sampleRate, fromMemory ? 8000u : 44100u);
+        player.Play();
+        audio.Advance(250ms);
+        EXPECT_GT(audio.LastPeak(), 0.1f);
+        audio.Advance(500ms);
+        audio.Advance(100ms);
+        EXPECT_EQ(audio.LastPeak(), 0.0f) << "over after its half second";
+    }
+}
+
+// Ogg Vorbis cut short or damaged in its audio: it loads and plays what it
+// can, or is refused; either way it ends by itself within the clip's length
+// and the player goes on working.
+TEST_F(AudioPlayerTest, DamagedOggPlaysWhatItCanThenEnds) {
+    ASSERT_TRUE(player.Init());
+    const std::string ogg = Image(Container::OggVorbis);
+    const std::size_t audioStart = ogg_images::AudioStart(ogg);
+    ASSERT_LT(audioStart, ogg.size());
+    std::string damaged = ogg;  // every audio page's body overwritten, its header kept
+    std::uint32_t noise = 12345;
+    for (const ogg_images::Page& page : ogg_images::Pages(ogg)) {
+        const std::size_t body = page.offset + 27 + static_cast<unsigned char>(ogg[page.offset + 26]);
+        for (std::size_t i = body; page.offset >= audioStart && i < page.offset + page.size; i += 7) {
+            noise = noise * 1103515245u + 12345u;
+            damaged[i] = static_cast<char>(noise >> 24);
+        }
+    }
+    const struct {
+        const char* name;
+        std::string image;
+        bool sounds;  // what there is must be heard
+    } cases[] = {
+        {"cut in its audio", ogg.substr(0, audioStart + (ogg.size() - audioStart) / 2), true},
+        {"headers without audio", ogg.substr(0, audioStart), false},
+        {"audio overwritten", ogg_images::WithPageCrcs(damaged), false},
+    };
+    for (const auto& c : cases) {
+        for (const bool fromMemory : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fromMemory ? " from memory" : " from a file"));
+            const auto path = dir / "damaged.ogg";
+            testing_support::WriteFile(path, c.image);
+            const bool loaded = fromMemory ? player.LoadFromMemory(c.image.data(), c.image.size())
+                                           : player.LoadFile(PathToUtf8(path));
+            EXPECT_TRUE(loaded || !c.sounds);
+            player.Play();
+            audio.Advance(250ms);
+            if (c.sounds) {
+                EXPECT_GT(audio.LastPeak(), 0.1f);
+            }
+            player.SeekSeconds(1.0f);
+            audio.Advance(3s);  // past the clip's 3 s
+            audio.Advance(100ms);
+            EXPECT_EQ(audio.LastPeak(), 0.0f) << "the clip ended by itself";
+        }
+    }
+    ASSERT_TRUE(player.LoadFromMemory(ogg.data(), ogg.size()));
+    player.Play();
+    audio.Advance(1s);
+    EXPECT_GT(audio.LastPeak(), 0.1f) << "a sound clip plays after the damaged ones";
 }
 
 TEST_F(AudioPlayerTest, RefusedMemoryImageKeepsTheMusic) {
