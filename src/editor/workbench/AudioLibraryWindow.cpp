@@ -30,9 +30,9 @@ void QuorvalinIDE::DrawAudioLibrary() {
     ImGui::Begin("Audio Library");
     if (PanelIconButton("AddAudioFile", kIconAddFile, "Add Audio", "Add audio file", ImVec2(276.0f, 0.0f))) {
         platform::FileDialog dialog;
-        // The formats the audio engine decodes.
+        // The formats the audio engine decodes (FLAC as well, after the usual three).
         dialog.filterName = "Audio";
-        dialog.filterPattern = "*.mp3;*.wav;*.flac";
+        dialog.filterPattern = "*.mp3;*.wav;*.ogg;*.flac";
         dialog.allFilesFilter = true;
         dialog.allFilesName = "All";
         dialog.pathCapacity = 260;

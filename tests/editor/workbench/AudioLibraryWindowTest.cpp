@@ -73,7 +73,7 @@ TEST_F(AudioLibrary, AddingAFileTwiceCopiesItIntoTheProjectUnderTwoNames) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].kind, "open");
     EXPECT_EQ(calls[0].fileDialog.filterName, "Audio");
-    EXPECT_EQ(calls[0].fileDialog.filterPattern, "*.mp3;*.wav;*.flac");  // what the engine decodes
+    EXPECT_EQ(calls[0].fileDialog.filterPattern, "*.mp3;*.wav;*.ogg;*.flac");  // what the engine decodes
     EXPECT_TRUE(calls[0].fileDialog.allFilesFilter);
     EXPECT_EQ(calls[0].fileDialog.allFilesName, "All");
     EXPECT_EQ(calls[0].fileDialog.pathCapacity, 260u);
