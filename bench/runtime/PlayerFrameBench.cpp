@@ -2,8 +2,9 @@
 // project of 8 scenes, each reading the next (so every frame draws all 8)
 // with 4 post passes and 2 compute effects, cut to the next scene on every
 // beat; without music (range 0) and with a minute of music playing on the
-// player's audio player, the real audio library on the default device
-// (range 1). One iteration is DemoPlayer::Update and DemoPlayer::Render
+// player's audio player, the real audio library on the default device: WAV
+// (range 1) or Ogg Vorbis, which the audio thread decodes as it plays
+// (range 2). One iteration is DemoPlayer::Update and DemoPlayer::Render
 // recording the frame, the interface windows included; executing the list on
 // the runtime (which copies texture bytes in memory) is left out of the timing.
 // The CPU time is the whole process's, the audio library's device thread
@@ -18,12 +19,14 @@
 #include "shader/StandinBytecode.h"
 
 #include "support/Corpus.h"
+#include "support/EncodedMusic.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -44,10 +47,22 @@ void WriteBlob(const fs::path& path, standin::ShaderStage stage, std::uint32_t t
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
-// A minute of music at `path`.
-void WriteMusic(const fs::path& path) {
-    const std::string wav = bench_corpus::WavFile(bench_corpus::PcmAudio(60 * 44100 * 4));
-    std::ofstream(path, std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
+enum class Music { None, Wav, OggVorbis };
+
+// A minute of music at `path` ("music.wav" or "music.ogg" in `folder`); its
+// path, or nothing when it could not be written.
+std::optional<fs::path> WriteMusic(const fs::path& folder, Music music) {
+    if (music == Music::Wav) {
+        const fs::path path = folder / "music.wav";
+        const std::string wav = bench_corpus::WavFile(bench_corpus::PcmAudio(60 * 44100 * 4));
+        std::ofstream(path, std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
+        return path;
+    }
+    const fs::path path = folder / "music.ogg";
+    if (!bench_music::Encode(path, bench_music::Format::OggVorbis, 60)) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 // The project file and its blobs in `folder`; its path.
@@ -95,7 +110,7 @@ std::string WriteProject(const fs::path& folder) {
 
 void BM_PlayerFrame(benchmark::State& state) {
     const fs::path folder = fs::temp_directory_path() / "quorvalin-bench-player-frame";
-    const bool withMusic = state.range(0) != 0;
+    const auto music = static_cast<Music>(state.range(0));
     const std::string path = WriteProject(folder);
     const fs::path previousFolder = fs::current_path();
     fs::current_path(folder);  // where the interface library keeps its settings file
@@ -129,11 +144,11 @@ void BM_PlayerFrame(benchmark::State& state) {
             return;
         }
         std::cout.rdbuf(cout);
-        if (withMusic) {
+        if (music != Music::None) {
             // Started as the track starts music (the track itself has none, so
             // that its loop never reloads it).
-            WriteMusic(folder / "music.wav");
-            if (!player.audio || !player.audio->LoadFile((folder / "music.wav").string())) {
+            const std::optional<fs::path> clip = WriteMusic(folder, music);
+            if (!clip || !player.audio || !player.audio->LoadFile(clip->string())) {
                 state.SkipWithError("the music did not load");
                 return;
             }
@@ -150,7 +165,8 @@ void BM_PlayerFrame(benchmark::State& state) {
         }
         state.counters["draws_per_frame"] = kPlayerScenes + kPlayerPostPasses;
         state.counters["dispatches_per_frame"] = kPlayerComputeEffects;
-        state.SetLabel(withMusic ? "with music" : "without music");
+        static const char* const kLabels[] = {"without music", "with WAV music", "with Ogg Vorbis music"};
+        state.SetLabel(kLabels[state.range(0)]);
     }
     chain.Shutdown();
     context.Shutdown();
@@ -158,6 +174,6 @@ void BM_PlayerFrame(benchmark::State& state) {
     fs::current_path(previousFolder);
     fs::remove_all(folder);
 }
-BENCHMARK(BM_PlayerFrame)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerFrame)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
