@@ -3,6 +3,7 @@
 // Every file is opened by its UTF-8 path through platform/AudioFileSystem.h.
 #include "audio/AudioPlayer.h"
 
+#include "VorbisSetupCheck.h"
 #include "audio/AudioEngineOverride.h"
 #include "platform/AudioFileSystem.h"
 
@@ -73,12 +74,35 @@ ma_encoding_format FormatOfHeader(const unsigned char* head, std::size_t size) {
     return ma_encoding_format_unknown;
 }
 
+// Whether the image of an encoded file of `format` may reach its decoder: an
+// Ogg Vorbis stream only when its headers set up within a bounded memory
+// (VorbisSetupCheck.h).
+bool DecoderMayOpen(ma_encoding_format format, const void* data, std::size_t size) {
+    return format != ma_encoding_format_vorbis ||
+           audio_vorbis::SetupFits(static_cast<const unsigned char*>(data), size);
+}
+
+// Whether the Ogg Vorbis file at `path` may reach its decoder, read whole as
+// the engine reads it.
+bool VorbisFileMayOpen(ma_vfs* vfs, const std::string& path) {
+    void* data = nullptr;
+    std::size_t size = 0;
+    if (ma_vfs_open_and_read_file(vfs, path.c_str(), &data, &size, nullptr) != MA_SUCCESS) {
+        return false;
+    }
+    const bool fits = DecoderMayOpen(ma_encoding_format_vorbis, data, size);
+    ma_free(data, nullptr);
+    return fits;
+}
+
 // The format of the file at `path` when it opens with the decoder its first
 // bytes call for; unknown otherwise. It keeps two faults of miniaudio 0.11.22
 // away from the engine: its resource manager reads the record of a file that
 // failed to load after freeing it, and it tries every decoder on a file that
 // is not audio, whose MP3 decoder then reads the whole file looking for a
-// frame.
+// frame. An Ogg Vorbis file is opened whole from memory once its setup check
+// passed (the decoder's file form reads it in small steps, parsing its
+// headers again after each).
 ma_encoding_format DecodedFormat(const std::string& path) {
     ma_vfs* vfs = audio_platform::Utf8FileSystem();
     ma_vfs_file file = nullptr;
@@ -93,6 +117,9 @@ ma_encoding_format DecodedFormat(const std::string& path) {
     config.encodingFormat = FormatOfHeader(head, read);
     if ((result != MA_SUCCESS && result != MA_AT_END) || config.encodingFormat == ma_encoding_format_unknown) {
         return ma_encoding_format_unknown;
+    }
+    if (config.encodingFormat == ma_encoding_format_vorbis) {
+        return VorbisFileMayOpen(vfs, path) ? ma_encoding_format_vorbis : ma_encoding_format_unknown;
     }
     std::unique_ptr<ma_decoder> decoder(new (std::nothrow) ma_decoder());
     if (!decoder || ma_decoder_init_vfs(vfs, path.c_str(), &config, decoder.get()) != MA_SUCCESS) {
@@ -221,7 +248,8 @@ bool AudioPlayer::LoadFromMemory(const void* data, std::size_t size) {
     ma_decoder_config config = ma_decoder_config_init_default();
     config.encodingFormat = FormatOfHeader(fileImage.data(), std::min(fileImage.size(), kHeaderBytes));
     std::unique_ptr<ma_decoder> createdDecoder(new (std::nothrow) ma_decoder());
-    if (config.encodingFormat == ma_encoding_format_unknown || !createdDecoder ||
+    if (config.encodingFormat == ma_encoding_format_unknown ||
+        !DecoderMayOpen(config.encodingFormat, fileImage.data(), fileImage.size()) || !createdDecoder ||
         ma_decoder_init_memory(fileImage.data(), fileImage.size(), &config, createdDecoder.get()) != MA_SUCCESS) {
         fileImage.clear();
         return false;
