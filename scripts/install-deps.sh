@@ -7,13 +7,15 @@ packages=(
     cmake ninja-build pkg-config g++
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    clang libclang-rt-14-dev  # the fuzz preset: clang with libFuzzer and the sanitizers (scripts/fuzz-audio.sh)
     # libraries of the Linux build
     nlohmann-json3-dev directx-headers-dev libstb-dev
     glslang-dev glslang-tools spirv-tools
     libimgui-dev libsndfile1-dev
     fonts-hack  # Hack-Regular.ttf and Hack-Italic.ttf, copied beside the IDE
     python3-fonttools  # turns the Orbitron package's WOFF file into TrueType (scripts/fetch-orbitron-font.sh)
-    ffmpeg      # the IDE's preview video export runs it; its tests encode a real clip
+    ffmpeg      # the IDE's preview video export runs it; its tests encode a real clip; the Wine stage and
+                # scripts/fuzz-audio.sh encode Ogg Vorbis with it
     # Windows cross build
     g++-mingw-w64-x86-64
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686  # the 32-bit micro player; its objdump reads the imports

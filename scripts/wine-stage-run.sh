@@ -3,8 +3,9 @@
 # /stage/run.sh, with the pieces of scripts/wine-stage in /stage/lib, the
 # Windows programs in /stage/bin, the stage's own tools beside the stage's
 # compiler library in /stage/tools, the IDE's folder in /stage/ide-program,
-# the example project in /stage/example and the LZNT1 reference vector in
-# /stage/lznt1), one program after another on one virtual display, each
+# the example project in /stage/example, its click track as Ogg Vorbis in
+# /stage/ogg and the LZNT1 reference vector in /stage/lznt1), one program
+# after another on one virtual display, each
 # from a folder whose name holds characters beyond any one code page (as a
 # user's folder named in their own script does): Latin-1 and Greek in one,
 # CJK in the other, with spaces:
@@ -17,6 +18,8 @@
 #      Direct3D 12 at a forced feature level 12.0, a virtual frame clock,
 #      screenshots until the picture holds at the stop row, then a key; and
 #      the player once more at the real clock, its music against its time;
+#      the micro player and the run at the real clock play the click track
+#      as Ogg Vorbis (from the pack and from a file), the others as WAV;
 #   4. the IDE, twice, used as a user uses it (ide.sh): the example opened,
 #      its modes, editing, compiling and saving its first scene, the Post
 #      FX mode, the export of a runtime package, the windows of its menus,
@@ -118,7 +121,7 @@ section_done "the platform check and the blobs"
 
 play player "$files" QuorvalinPlayer.exe --no-loop
 cp -r "$files" "$cjk/in-time"
-play_in_time "$cjk/in-time" QuorvalinPlayer.exe
+play_in_time "$cjk/in-time" QuorvalinPlayer.exe /stage/ogg/beat-long.ogg
 section_done "the player"
 
 # Packs the example onto a copy of <runtime> as <output> (as a
@@ -151,11 +154,15 @@ if pack_example /stage/bin/QuorvalinScreenSaver.scr "$cjk/saver" Pulse.scr; then
 fi
 section_done "the screen saver"
 
-# The micro player with the pack of a Micro-Demo build of the example.
-say "micro: a Micro-Demo build of the example on the built micro player"
+# The micro player with the pack of a Micro-Demo build of the example whose
+# click track is Ogg Vorbis.
+say "micro: a Micro-Demo build of the example, its clip as Ogg Vorbis, on the built micro player"
+ogg_files=$latin_greek/ogg
+cp -r "$files" "$ogg_files"
+use_clip "$ogg_files" /stage/ogg/beat.ogg || failed "micro: the example's copy with its clip as Ogg Vorbis could not be made"
 mkdir -p "$latin_greek/micro" "$artifacts/micro"
 status=0
-(cd /stage/tools && timeout 300 wine quorvalin_stage_micro_build.exe "$(windows_path "$files/project.json")" \
+(cd /stage/tools && timeout 300 wine quorvalin_stage_micro_build.exe "$(windows_path "$ogg_files/project.json")" \
     'Z:\stage\bin\QuorvalinMicroPlayer.exe' "$(windows_path "$latin_greek/micro/Pulse.exe")" \
     "$(windows_path "$cjk/micro-build")") > "$artifacts/micro/build.txt" 2>&1 || status=$?
 if [ "$status" -ne 0 ] || ! grep -q "BUILD SUCCESSFUL" "$artifacts/micro/build.txt"; then

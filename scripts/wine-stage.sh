@@ -37,6 +37,7 @@ stage_tools=(build/windows/wine-stage/dxcompiler.dll build/windows/wine-stage/qu
 
 [ "$(id -u)" -eq 0 ] || fail "must run as root (debootstrap, chroot and mounts need it)"
 command -v debootstrap >/dev/null || fail "debootstrap is not installed (scripts/install-deps.sh installs it)"
+command -v ffmpeg >/dev/null || fail "ffmpeg is not installed (scripts/install-deps.sh installs it)"
 for program in "${programs[@]}"; do
     [ -f "build/windows/bin/$program" ] ||
         fail "build/windows/bin/$program is missing: run scripts/build-windows.sh first"
@@ -153,11 +154,11 @@ fi
 
 # The run's files, fresh each time: the programs, the stage's tools, the
 # IDE's folder (the IDE, its assets, the prebuilt player its export copies
-# and the stage's compiler library), the example, the LZNT1 reference vector
-# and the scripts that run inside.
+# and the stage's compiler library), the example, its click track encoded as
+# Ogg Vorbis, the LZNT1 reference vector and the scripts that run inside.
 work=$root/stage
 remove_tree "$work"
-mkdir -p "$work/bin" "$work/tools" "$work/ide-program" "$work/example" "$work/lznt1" "$work/lib"
+mkdir -p "$work/bin" "$work/tools" "$work/ide-program" "$work/example" "$work/ogg" "$work/lznt1" "$work/lib"
 for program in "${programs[@]}"; do
     cp "build/windows/bin/$program" "$work/bin/"
 done
@@ -165,6 +166,14 @@ cp "${stage_tools[@]}" "$work/tools/"
 cp build/windows/bin/QuorvalinIIDE.exe build/windows/bin/QuorvalinPlayer.exe "${stage_tools[0]}" "$work/ide-program/"
 cp -r build/windows/bin/editor_assets "$work/ide-program/"
 cp -r examples/pulse/. "$work/example/"
+# The click track as Ogg Vorbis, by Debian's ffmpeg (libvorbis): as it is, and
+# four times over for the run at the real clock.
+encode_vorbis() {  # <output> (WAV on standard input)
+    ffmpeg -nostdin -loglevel error -f wav -i pipe:0 -c:a libvorbis -q:a 6 "$1" ||
+        fail "ffmpeg could not encode $1 as Ogg Vorbis"
+}
+encode_vorbis "$work/ogg/beat.ogg" < examples/pulse/audio/beat.wav
+perl scripts/wine-stage/repeat-wav.pl examples/pulse/audio/beat.wav 4 | encode_vorbis "$work/ogg/beat-long.ogg"
 cp tests/fixtures/lznt1/notes-example.bin tests/fixtures/lznt1/notes-example.lznt1 "$work/lznt1/"
 cp scripts/wine-stage-run.sh "$work/run.sh"
 cp scripts/wine-stage/* "$work/lib/"

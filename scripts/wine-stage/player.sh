@@ -178,7 +178,8 @@ play() {  # <label> <folder> <executable> [<argument>...]
 
 # The player at the real clock with --no-loop, on a copy of the example in
 # <folder> whose rows all show the first scene, without transitions, and
-# whose clip is four times as long (30 s, the same beats on). The software
+# whose clip is four times as long (30 s, the same beats on): <long clip>
+# when given (the click track so encoded), else the WAV clip repeated. The software
 # renderer takes seconds over a pipeline's first draw, and the demo's clock
 # and the music run on through such a frame (the music with hiccups); with
 # one pipeline that draw falls in the frame that ends loading, before the
@@ -188,20 +189,25 @@ play() {  # <label> <folder> <executable> [<argument>...]
 # within 0.15 s of the music's start. The recording holds the clip's beats
 # 234 ms apart up to the stop and silence from then on, while the player
 # still runs.
-play_in_time() {  # <folder> <executable>
-    local label=in-time folder=$1 executable=$2
+play_in_time() {  # <folder> <executable> [<long clip>]
+    local label=in-time folder=$1 executable=$2 long=${3:-}
     local shots=$artifacts/$label
     mkdir -p "$shots"
-    local clip
+    local clip lengthened
     clip=$folder/$(jq -r '.audio[0].path' "$folder/project.json")
-    if ! perl /stage/lib/repeat-wav.pl "$clip" 4 > "$clip.long" || ! mv "$clip.long" "$clip" ||
+    if [ -n "$long" ]; then
+        use_clip "$folder" "$long" && lengthened=1 || lengthened=0
+    else
+        perl /stage/lib/repeat-wav.pl "$clip" 4 > "$clip.long" && mv "$clip.long" "$clip" && lengthened=1 || lengthened=0
+    fi
+    if [ "$lengthened" -eq 0 ] ||
         ! jq '.track.rows |= map(.transStem = "" | if .scene >= 0 then .scene = 0 else . end)' \
             "$folder/project.json" > "$folder/project.json.one" ||
         ! mv "$folder/project.json.one" "$folder/project.json"; then
         failed "$label: the example's copy could not be made (one scene, its clip longer)"
         return 0
     fi
-    say "$label: $executable --no-loop, full screen, at the real clock, one scene, the clip four times as long"
+    say "$label: $executable --no-loop, full screen, at the real clock, one scene, the clip four times as long ($(jq -r '.audio[0].path' "$folder/project.json"))"
     start_recording "$label"
     (cd "$folder" && WINEDEBUG=$frame_trace VKD3D_CAPS_OVERRIDE=feature_level=12.0 LP_NUM_THREADS=2 \
         exec wine /stage/bin/quorvalin_windows_launcher.exe "$executable" --no-loop) \
@@ -255,6 +261,17 @@ play_in_time() {  # <folder> <executable>
     # Here the beats' spacing is the point: at least eight of them.
     [ "${sound_beats:-0}" -ge 8 ] ||
         failed "$label: ${sound_beats:-no} beats on the recording, too few to tell the clip's tempo (see sound/$label.wav)"
+}
+
+# Makes <clip file> the first clip of the example in <folder>: copied into
+# its audio folder, and the project's clip named after it.
+use_clip() {  # <folder> <clip file>
+    local name
+    name=$(basename "$2")
+    cp "$2" "$1/audio/$name" &&
+        jq --arg name "$name" '.audio[0].path = "audio/" + $name | .audio[0].name = $name' "$1/project.json" \
+            > "$1/project.json.clip" &&
+        mv "$1/project.json.clip" "$1/project.json"
 }
 
 # Sends <key> to the player <pid> and waits up to 60 s for it to end; ends
