@@ -60,6 +60,33 @@ inline bool WriteTone(const std::filesystem::path& path, Container container, in
     return sf_close(file) == 0 && written == frames;
 }
 
+// The sound of the file at `from` written again as `container` at `to`, a
+// second at a time (libsndfile's Vorbis encoder crashes on long writes);
+// false when libsndfile refuses either.
+inline bool Transcode(const std::filesystem::path& from, const std::filesystem::path& to, Container container) {
+    SF_INFO info{};
+    SNDFILE* in = sf_open(from.c_str(), SFM_READ, &info);
+    if (!in) {
+        return false;
+    }
+    SF_INFO outInfo{};
+    outInfo.samplerate = info.samplerate;
+    outInfo.channels = info.channels;
+    outInfo.format = SndfileFormat(container);
+    SNDFILE* out = sf_open(to.c_str(), SFM_WRITE, &outInfo);
+    bool ok = out != nullptr;
+    std::vector<float> second(static_cast<std::size_t>(info.samplerate) * static_cast<std::size_t>(info.channels));
+    while (ok) {
+        const sf_count_t read = sf_readf_float(in, second.data(), info.samplerate);
+        if (read <= 0) {
+            break;
+        }
+        ok = sf_writef_float(out, second.data(), read) == read;
+    }
+    sf_close(in);
+    return out != nullptr && sf_close(out) == 0 && ok;
+}
+
 // The tone as an encoded file image, written through `folder`.
 inline std::string EncodeTone(const testing_support::TempFolder& folder, Container container, int sampleRate,
                               int channels, std::int64_t frames) {

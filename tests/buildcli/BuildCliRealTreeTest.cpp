@@ -1,9 +1,12 @@
-// Slow: the build tool builds the example project from this source tree
-// (the player's sources staged into the build root and built with CMake,
-// a minute or two), the build root is then moved aside, and the
+// Slow: the build tool builds the example project, its click track as Ogg
+// Vorbis, from this source tree (the player's sources, the audio library's
+// decoders with them, staged into the build root and built with CMake, a
+// minute or two), the build root is then moved aside, and the
 // self-contained player it made is played headless, alone in an empty
 // folder and beside the compiler stand-in: scenes, post passes, the
-// crossfade and (where it can be compiled) the compute echo on their beats.
+// crossfade and (where it can be compiled) the compute echo on their beats,
+// and the music from its pack.
+#include "audio/AudioFixtures.h"
 #include "build/BuildRoot.h"
 #include "core/PathText.h"
 #include "support/ProgramProcess.h"
@@ -26,11 +29,22 @@ std::string Quoted(const fs::path& path) {
 
 TEST(BuildCliRealTree, BuildsTheExampleIntoAPlayerThatDrawsItOnTheBeatEvenAlone) {
     TempFolder temp;
+    const fs::path example = temp / "example";
+    fs::copy(fs::path(QUORVALIN_SOURCE_DIR) / "examples/pulse", example, fs::copy_options::recursive);
+    ASSERT_TRUE(audio_fixtures::Transcode(example / "audio/beat.wav", example / "audio/beat.ogg",
+                                          audio_fixtures::Container::OggVorbis));
+    fs::remove(example / "audio/beat.wav");
+    std::string project = ReadFile(example / "project.json");
+    const std::size_t clip = project.find("\"audio/beat.wav\"");
+    ASSERT_NE(clip, std::string::npos);
+    project.replace(clip, 16, "\"audio/beat.ogg\"");
+    testing_support::WriteFile(example / "project.json", project);
+
     const fs::path root = temp / "root";
     const fs::path output = temp / "demo" / "pulse";
     const fs::path log = temp / "build.log";
     const std::string command = Quoted(QUORVALIN_BUILDCLI_BINARY) + " --project " +
-                                Quoted(fs::path(QUORVALIN_SOURCE_DIR) / "examples/pulse/project.json") +
+                                Quoted(example / "project.json") +
                                 " --output " + Quoted(output) + " --app-root " + Quoted(QUORVALIN_SOURCE_DIR) +
                                 " --solution-root " + Quoted(root) + " > " + Quoted(log) + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(log);
@@ -92,7 +106,7 @@ TEST(BuildCliRealTree, BuildsTheExampleIntoAPlayerThatDrawsItOnTheBeatEvenAlone)
         // The music's own tempo, 256 BPM, from its first row on: 4.6875
         // frames a beat over eight beats.
         EXPECT_EQ(checked, 38);
-        EXPECT_NE(run.out.find("Music: clip 0 (assets/audio/beat.wav) started on beat 0 at 0.050 s\n"),
+        EXPECT_NE(run.out.find("Music: clip 0 (assets/audio/beat.ogg) started on beat 0 at 0.050 s\n"),
                   std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Music: stopped on beat 15 at "), std::string::npos) << run.out;
         std::size_t dispatches = 0;

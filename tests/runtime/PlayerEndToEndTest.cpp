@@ -5,6 +5,8 @@
 // runtime's trace, which scene was drawn on which beat.
 #include "support/ProgramProcess.h"
 
+#include "audio/AudioFixtures.h"
+
 #include "core/PackExecutable.h"
 #include "platform/NamedMutex.h"
 #include "runtime/PlayerApp.h"
@@ -387,8 +389,50 @@ TEST_F(PlayerEndToEnd, PlaysTheProjectPackedOntoItsExecutable) {
     ExpectExampleDrawn(run, kFrames, "dispatch 80 45 1");
 }
 
+// The example's click track as Ogg Vorbis, played from the file beside the
+// project and from the pack.
+TEST_F(PlayerEndToEnd, PlaysOggVorbisMusicBesideItsProjectAndFromItsPack) {
+    const fs::path demo = root / "demo";
+    const fs::path player = CopyPlayer(demo);
+    CopyExample(demo);
+    ASSERT_TRUE(audio_fixtures::Transcode(demo / "audio/beat.wav", demo / "audio/beat.ogg",
+                                          audio_fixtures::Container::OggVorbis));
+    fs::remove(demo / "audio/beat.wav");
+    EditProject(demo, "\"audio/beat.wav\"", "\"audio/beat.ogg\"");
+
+    const PlayerRun beside = RunPlayer(player, {"--no-loop", "--windowed"}, root / "scratch", kFrames);
+    EXPECT_EQ(beside.exitCode, 0);
+    const Lines music = MusicLines(beside.out);
+    ASSERT_EQ(music.size(), 2u) << beside.out;
+    EXPECT_EQ(music[0], "Music: clip 0 (" + (demo / "audio/beat.ogg").string() + ") started on beat 0 at 0.050 s");
+    EXPECT_EQ(music[1].rfind("Music: stopped on beat 15 at ", 0), 0u) << music[1];
+
+    const fs::path packed = root / "release" / "Pulse";
+    std::string error;
+    ASSERT_TRUE(PackExecutable(player.string(), packed.string(), (demo / "project.json").string(),
+                               {{(demo / "assets/shaders/vertex.cso").string(), "assets/shaders/vertex.cso"},
+                                {(demo / "assets/shaders/transition_fade_a_b.cso").string(),
+                                 "assets/shaders/transition_fade_a_b.cso"}},
+                               true, &error))
+        << error;
+    fs::permissions(packed, fs::perms::owner_all, fs::perm_options::add);
+    CopyCompiler(packed.parent_path());
+    const PlayerRun fromPack = RunPlayer(packed, {"--windowed", "--no-loop"}, root / "scratch", kFrames);
+    EXPECT_EQ(fromPack.exitCode, 0);
+    EXPECT_EQ(MusicLines(fromPack.out).front(), "Music: clip 0 (audio/beat.ogg) started on beat 0 at 0.050 s")
+        << fromPack.out;
+    EXPECT_NE(fromPack.out.find("Packed build detected."), std::string::npos) << fromPack.out;
+    for (const PlayerRun* run : {&beside, &fromPack}) {
+        EXPECT_EQ(run->err, "");
+        EXPECT_FALSE(run->errorLogExists);
+        ExpectExampleDrawn(*run, kFrames, "dispatch 80 45 1");
+    }
+}
+
 // Music that cannot play, beside the project or in the pack: empty, cut in
-// its header, not audio, or more than the player can hold. No music starts,
+// its header, not audio, an Ogg Vorbis stream whose set-up asks for
+// gigabytes (it once took the decoder a minute), or more than the player
+// can hold. No music starts,
 // nothing is reported, and the demo plays on at the clip's tempo as if it
 // had played.
 TEST_F(PlayerEndToEnd, MusicThatCannotPlayLeavesTheDemoPlayingWithoutIt) {
@@ -402,6 +446,8 @@ TEST_F(PlayerEndToEnd, MusicThatCannotPlayLeavesTheDemoPlayingWithoutIt) {
         {"empty", "", 0},
         {"cut in its header", wav.substr(0, 30), 0},
         {"not audio", "These are words, not sound.\n", 0},
+        {"a greedy Ogg Vorbis set-up",
+         ReadFile(fs::path(QUORVALIN_TEST_FIXTURES) / "audio/vorbis-setup-asks-gigabytes.ogg"), 0},
         {"very large", "", kHuge},
     };
     // Where the kernel grants any allocation, the player would be given the
