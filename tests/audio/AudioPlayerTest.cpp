@@ -389,16 +389,24 @@ TEST_F(AudioPlayerTest, MemoryImageIsTheirOwnCopy) {
 TEST_F(AudioPlayerTest, OneShotPlaysBesideTheMusicAndIsForgotten) {
     ASSERT_TRUE(player.Init());
     const std::string shot = Clip(Container::Wav, kRate / 2);
-    player.PlayOneShot(shot);  // no music needed
-    EXPECT_EQ(audio.SoundingOneShots(), 1);
-    EXPECT_FALSE(player.IsPlaying()) << "a one-shot is not the music";
-    EXPECT_FALSE(player.Cursor());
-    audio.Advance(250ms);
-    EXPECT_GT(audio.LastPeak(), 0.1f);
-    audio.Advance(1s);
-    EXPECT_EQ(audio.SoundingOneShots(), 0);
-    audio.Advance(100ms);
-    EXPECT_EQ(audio.LastPeak(), 0.0f) << "the one-shot ended by itself";
+    for (const std::string& clip : {shot, Clip(Container::OggVorbis, kRate / 2)}) {
+        SCOPED_TRACE(clip);
+        player.PlayOneShot(clip);  // no music needed
+        EXPECT_EQ(audio.SoundingOneShots(), 1);
+        EXPECT_FALSE(player.IsPlaying()) << "a one-shot is not the music";
+        EXPECT_FALSE(player.Cursor());
+        audio.Advance(250ms);
+        EXPECT_GT(audio.LastPeak(), 0.1f);
+        audio.Advance(1s);
+        EXPECT_EQ(audio.SoundingOneShots(), 0);
+        audio.Advance(100ms);
+        EXPECT_EQ(audio.LastPeak(), 0.0f) << "the one-shot ended by itself";
+    }
+    const std::string greedy = testing_support::ReadFile(fs::path(QUORVALIN_TEST_FIXTURES) / "audio" /
+                                                         "vorbis-setup-asks-gigabytes.ogg");
+    testing_support::WriteFile(dir / "greedy.ogg", greedy);
+    player.PlayOneShot(PathToUtf8(dir / "greedy.ogg"));
+    EXPECT_EQ(audio.SoundingOneShots(), 0) << "a stream the decoder must not see is not played";
 
     ASSERT_TRUE(player.LoadFile(Clip(Container::Flac)));
     player.Play();
