@@ -170,6 +170,21 @@ public:
                                                     {rings, 12, 15}}));
     }
 
+    // The example in `example` packed onto a copy of `player` at `packed` as a
+    // build packs it (the project and the files it names, with the vertex
+    // shader's and the transition's blobs), the compiler stand-in beside it.
+    void PackExample(const fs::path& player, const fs::path& example, const fs::path& packed) {
+        std::string error;
+        ASSERT_TRUE(PackExecutable(player.string(), packed.string(), (example / "project.json").string(),
+                                   {{(example / "assets/shaders/vertex.cso").string(), "assets/shaders/vertex.cso"},
+                                    {(example / "assets/shaders/transition_fade_a_b.cso").string(),
+                                     "assets/shaders/transition_fade_a_b.cso"}},
+                                   true, &error))
+            << error;
+        fs::permissions(packed, fs::perms::owner_all, fs::perm_options::add);
+        CopyCompiler(packed.parent_path());
+    }
+
     // The example packed onto a copy of the player at `output` by hand, as a
     // full pack holds it, with `clip` as its music entry; with `hugeClip`
     // that entry is instead a hole of that many bytes in a sparse file.
@@ -362,16 +377,7 @@ TEST_F(PlayerEndToEnd, AClickOnTheTitleBarsCheckBoxTurnsVerticalSyncOff) {
 TEST_F(PlayerEndToEnd, PlaysTheProjectPackedOntoItsExecutable) {
     const fs::path player = CopyPlayer(root / "build");
     const fs::path packed = root / "release" / "Pulse";
-    const fs::path example = QUORVALIN_EXAMPLE_DIR;
-    std::string error;
-    ASSERT_TRUE(PackExecutable(player.string(), packed.string(), (example / "project.json").string(),
-                               {{(example / "assets/shaders/vertex.cso").string(), "assets/shaders/vertex.cso"},
-                                {(example / "assets/shaders/transition_fade_a_b.cso").string(),
-                                 "assets/shaders/transition_fade_a_b.cso"}},
-                               true, &error))
-        << error;
-    fs::permissions(packed, fs::perms::owner_all, fs::perm_options::add);
-    CopyCompiler(packed.parent_path());
+    ASSERT_NO_FATAL_FAILURE(PackExample(player, QUORVALIN_EXAMPLE_DIR, packed));
 
     const PlayerRun run = RunPlayer(packed, {"--windowed", "--no-loop"}, root / "scratch", kFrames);
     EXPECT_EQ(run.exitCode, 0);
@@ -408,15 +414,7 @@ TEST_F(PlayerEndToEnd, PlaysOggVorbisMusicBesideItsProjectAndFromItsPack) {
     EXPECT_EQ(music[1].rfind("Music: stopped on beat 15 at ", 0), 0u) << music[1];
 
     const fs::path packed = root / "release" / "Pulse";
-    std::string error;
-    ASSERT_TRUE(PackExecutable(player.string(), packed.string(), (demo / "project.json").string(),
-                               {{(demo / "assets/shaders/vertex.cso").string(), "assets/shaders/vertex.cso"},
-                                {(demo / "assets/shaders/transition_fade_a_b.cso").string(),
-                                 "assets/shaders/transition_fade_a_b.cso"}},
-                               true, &error))
-        << error;
-    fs::permissions(packed, fs::perms::owner_all, fs::perm_options::add);
-    CopyCompiler(packed.parent_path());
+    ASSERT_NO_FATAL_FAILURE(PackExample(player, demo, packed));
     const PlayerRun fromPack = RunPlayer(packed, {"--windowed", "--no-loop"}, root / "scratch", kFrames);
     EXPECT_EQ(fromPack.exitCode, 0);
     EXPECT_EQ(MusicLines(fromPack.out).front(), "Music: clip 0 (audio/beat.ogg) started on beat 0 at 0.050 s")
