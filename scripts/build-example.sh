@@ -8,10 +8,12 @@ cd "$(dirname "$0")/.."
 
 build=build/linux
 out=build/example-demo
-if [ ! -x "$build/bin/QuorvalinBuildCli" ]; then
-    echo "build-example: build the Linux preset first (cmake --build --preset linux)" >&2
-    exit 1
+# The Linux build's build tool, configured and built first when need be.
+scripts/fetch-third-party.sh >/dev/null
+if [ ! -f "$build/build.ninja" ]; then
+    cmake --preset linux
 fi
+cmake --build --preset linux --target QuorvalinBuildCli
 
 # The folder is this script's own: earlier build roots go rather than pile up.
 rm -rf "$out"

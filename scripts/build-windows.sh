@@ -6,9 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/fetch-miniaudio-source.sh >/dev/null
-scripts/fetch-imgui-source.sh >/dev/null
-scripts/fetch-orbitron-font.sh >/dev/null
+scripts/fetch-third-party.sh >/dev/null
 cmake --preset windows
 cmake --build --preset windows
 

@@ -30,10 +30,13 @@ if [ $# -ge 2 ]; then
     done
     echo "play-example: $player --windowed --no-loop (self-contained)"
 else
-    if [ ! -x "$build/bin/QuorvalinPlayer" ] || [ ! -f "$example/assets/shaders/vertex.cso" ]; then
-        echo "play-example: build the Linux preset first (cmake --build --preset linux)" >&2
-        exit 1
+    # The Linux build's player and the example's blobs, configured and built
+    # first when need be.
+    scripts/fetch-third-party.sh >/dev/null
+    if [ ! -f "$build/build.ninja" ]; then
+        cmake --preset linux
     fi
+    cmake --build --preset linux --target QuorvalinPlayer quorvalin_example_pulse
     player=QuorvalinPlayer
     blobs=$run/assets/shaders
     cp -r "$example/project.json" "$example/shaders" "$example/assets" "$example/audio" "$run/"

@@ -5,9 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-scripts/fetch-miniaudio-source.sh  # miniaudio, the audio library of both builds
-scripts/fetch-imgui-source.sh  # Dear ImGui sources for the Windows cross build
-scripts/fetch-orbitron-font.sh  # the IDE's interface and menu font, shipped by both builds
+scripts/fetch-third-party.sh  # miniaudio, Dear ImGui's sources and the IDE's Orbitron font: what configuring needs
 cmake --preset linux
 cmake --build --preset linux
 echo "setup: built into build/linux (programs in build/linux/bin)"

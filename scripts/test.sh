@@ -3,8 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/fetch-miniaudio-source.sh >/dev/null
-scripts/fetch-orbitron-font.sh >/dev/null
+scripts/fetch-third-party.sh >/dev/null
 if [ ! -f build/linux/build.ninja ]; then
     cmake --preset linux
 fi
