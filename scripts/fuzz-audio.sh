@@ -20,8 +20,7 @@ runs=${1:-200000}
 command -v clang++ >/dev/null || { echo "fuzz-audio: clang++ is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 command -v ffmpeg >/dev/null || { echo "fuzz-audio: ffmpeg is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
-scripts/fetch-miniaudio-source.sh >/dev/null
-scripts/fetch-orbitron-font.sh >/dev/null  # configuring the tree needs it
+scripts/fetch-third-party.sh >/dev/null  # what configuring the tree needs
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
