@@ -198,7 +198,6 @@ public:
         }
     }
 
-    std::uint64_t Left() const { return bits - position; }
     bool Overrun() const { return overrun; }
 
 private:
@@ -273,9 +272,6 @@ bool ReadCodebook(BitReader& bits, Setup& setup, Codebook& book) {
     } else {
         // A length of 5 bits for each entry, after a used flag when sparse.
         const bool sparse = bits.Read(1) != 0;
-        if (bits.Left() < std::uint64_t{book.entries} * (sparse ? 1 : 5)) {
-            return false;
-        }
         for (std::uint32_t entry = 0; entry < book.entries && !bits.Overrun(); ++entry) {
             if (!sparse || bits.Read(1) != 0) {
                 bits.Read(5);
@@ -488,9 +484,6 @@ bool SetupSound(const Packet& packet, unsigned channels) {
 }  // namespace
 
 bool HeadersSound(const unsigned char* data, std::size_t size, std::size_t* headerBytes) {
-    if (data == nullptr) {
-        return false;
-    }
     std::array<Packet, 3> packets;
     try {
         if (!GatherHeaderPackets(data, size, packets)) {

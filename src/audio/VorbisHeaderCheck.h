@@ -27,13 +27,13 @@ constexpr std::uint32_t kMaxCodebookEntries = 1u << 16;
 // (libvorbis at its lowest qualities in stereo).
 constexpr std::uint64_t kMaxCodebookScalars = 1u << 20;
 
-// True when `data`/`size` starts with an Ogg Vorbis stream's identification,
-// comment and setup headers, whole and sound: the first page opens the
-// stream and holds the identification header alone, the headers' pages
-// belong to that one stream, and each header is well formed, its indexes in
-// range and its codebooks within the limits above. The audio after them need
-// not be there. When true and `headerBytes` is given, it receives the three
-// packets' total size.
+// True when the `size` bytes at `data` start with an Ogg Vorbis stream's
+// identification, comment and setup headers, whole and sound: the first page
+// opens the stream and holds the identification header alone, the headers'
+// pages belong to that one stream, and each header is well formed, its
+// indexes in range and its codebooks within the limits above. The audio
+// after them need not be there. When true and `headerBytes` is given, it
+// receives the three packets' total size.
 bool HeadersSound(const unsigned char* data, std::size_t size, std::size_t* headerBytes = nullptr);
 
 }  // namespace audio_vorbis
