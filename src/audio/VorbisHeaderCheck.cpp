@@ -8,6 +8,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -256,6 +257,7 @@ bool ReadCodebook(BitReader& bits, Setup& setup, Codebook& book) {
         return false;
     }
 
+    std::uint32_t longest = 0;  // codeword, in bits
     if (bits.Read(1) != 0) {
         // Ordered: runs of entries of lengths 1, 2, 3, ... from a starting
         // length; a run's count takes the bits needed for the entries left.
@@ -264,19 +266,28 @@ bool ReadCodebook(BitReader& bits, Setup& setup, Codebook& book) {
             if (length > 32) {
                 return false;
             }
-            entry += bits.Read(ILog(book.entries - entry));
+            const std::uint32_t run = bits.Read(ILog(book.entries - entry));
+            entry += run;
             if (bits.Overrun() || entry > book.entries) {
                 return false;
             }
+            longest = run != 0 ? length : longest;
         }
     } else {
         // A length of 5 bits for each entry, after a used flag when sparse.
         const bool sparse = bits.Read(1) != 0;
         for (std::uint32_t entry = 0; entry < book.entries && !bits.Overrun(); ++entry) {
             if (!sparse || bits.Read(1) != 0) {
-                bits.Read(5);
+                longest = std::max(longest, bits.Read(5) + 1);
             }
         }
+    }
+    // stb_vorbis decodes a book of up to eight entries by comparing each
+    // codeword with the next bits under a mask of 1 << length, an int: a
+    // codeword of 31 bits or more there overflows it.
+    constexpr std::uint32_t kLinearSearchEntries = 8;
+    if (book.entries <= kLinearSearchEntries && longest >= 31) {
+        return false;
     }
 
     const std::uint32_t lookupType = bits.Read(4);
@@ -355,12 +366,13 @@ bool ReadFloor(BitReader& bits, const Setup& setup) {
 
 // Residue types 0 to 2.
 bool ReadResidue(BitReader& bits, const Setup& setup) {
-    if (bits.Read(16) > 2) {
+    const std::uint32_t type = bits.Read(16);
+    if (type > 2) {
         return false;
     }
     const std::uint32_t begin = bits.Read(24);
     const std::uint32_t end = bits.Read(24);
-    bits.Skip(24);  // partition size minus one
+    const std::uint32_t partitionSize = bits.Read(24) + 1;
     const unsigned classifications = bits.Read(6) + 1;
     const std::uint32_t classbook = bits.Read(8);
     if (end < begin || classbook >= setup.codebookCount) {
@@ -384,9 +396,13 @@ bool ReadResidue(BitReader& bits, const Setup& setup) {
             if ((cascade[i] >> stage & 1) == 0) {
                 continue;
             }
-            // A book that decodes vectors: it needs a value mapping.
+            // A book that decodes vectors: it needs a value mapping. For type
+            // 2 its vectors must tile a partition: stb_vorbis clamps a vector
+            // that runs past the channels' interleaved end to a length that
+            // can pass the vector's own, and reads past the book's values.
             const std::uint32_t book = bits.Read(8);
-            if (book >= setup.codebookCount || !setup.codebooks[book].valueMapping) {
+            if (book >= setup.codebookCount || !setup.codebooks[book].valueMapping ||
+                (type == 2 && partitionSize % setup.codebooks[book].dimensions != 0)) {
                 return false;
             }
         }
@@ -482,6 +498,34 @@ bool SetupSound(const Packet& packet, unsigned channels) {
 }
 
 }  // namespace
+
+bool StreamEndSound(const unsigned char* data, std::size_t size) {
+    static constexpr unsigned char kCapture[] = {'O', 'g', 'g', 'S'};
+    const unsigned char* const end = data + size;
+    auto nextPage = [&](const unsigned char* from) {
+        return std::search(from, end, std::begin(kCapture), std::end(kCapture));
+    };
+    for (const unsigned char* page = nextPage(data); page != end; page = nextPage(page + 1)) {
+        if (static_cast<std::size_t>(end - page) < kPageHeaderBytes || (page[5] & kLastPage) == 0) {
+            continue;
+        }
+        const std::size_t segments = page[26];
+        const unsigned char* lacing = page + kPageHeaderBytes;
+        if (static_cast<std::size_t>(end - lacing) < segments) {
+            return true;  // the decoder stops at the cut lacing values
+        }
+        if (segments > 0 && lacing[segments - 1] == 255) {
+            return false;
+        }
+        std::size_t bodyBytes = 0;
+        for (std::size_t i = 0; i < segments; ++i) {
+            bodyBytes += lacing[i];
+        }
+        const std::size_t left = static_cast<std::size_t>(end - lacing) - segments;
+        return left <= bodyBytes || nextPage(lacing + segments + bodyBytes) == end;
+    }
+    return true;
+}
 
 bool HeadersSound(const unsigned char* data, std::size_t size, std::size_t* headerBytes) {
     std::array<Packet, 3> packets;

@@ -36,4 +36,15 @@ constexpr std::uint64_t kMaxCodebookScalars = 1u << 20;
 // receives the three packets' total size.
 bool HeadersSound(const unsigned char* data, std::size_t size, std::size_t* headerBytes = nullptr);
 
+// True unless the stream's end would make stb_vorbis decode a frame after
+// one it has cut short. It cuts the last whole packet of the page that ends
+// the stream (flagged last) at that page's granule position; a cut that falls
+// before the frame's overlap leaves an overlap of negative length, which the
+// next frame it decodes shifts left (undefined). That next frame comes from a
+// packet left unfinished on that page, or from a page after it: so the first
+// page flagged last must end with a whole packet, and no "OggS" may follow
+// it. A real stream's last page does both; bytes that are no page (a tag
+// appended to the file) may follow it.
+bool StreamEndSound(const unsigned char* data, std::size_t size);
+
 }  // namespace audio_vorbis

@@ -1,5 +1,6 @@
-// VorbisSetupCheck.cpp: an Ogg Vorbis stream's headers checked by our own
-// reader, then opened on trial by stb_vorbis with its own bounded allocator.
+// VorbisSetupCheck.cpp: an Ogg Vorbis stream's headers and end checked by
+// our own reader, then opened on trial by stb_vorbis with its own bounded
+// allocator.
 #include "VorbisSetupCheck.h"
 
 #include "VorbisHeaderCheck.h"
@@ -16,7 +17,7 @@ namespace audio_vorbis {
 bool SetupFits(const unsigned char* data, std::size_t size) {
     std::size_t headerBytes = 0;
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX) ||
-        !HeadersSound(data, size, &headerBytes)) {
+        !HeadersSound(data, size, &headerBytes) || !StreamEndSound(data, size)) {
         return false;
     }
     // The trial must not run out of memory in the comment header: stb_vorbis

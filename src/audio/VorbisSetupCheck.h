@@ -4,7 +4,9 @@
 //
 // The trial open runs the decoder's own header parser, which trusts the
 // lengths and counts it reads; so the headers pass our own reading of them
-// first (VorbisHeaderCheck.h), and only sound ones are tried.
+// first (VorbisHeaderCheck.h), and only sound ones are tried. The stream's
+// last page is checked there too: no header check keeps the decoder from
+// the fault its end can lead to.
 //
 // The decoder sizes its tables from counts in the setup header without
 // checking them against the data: a few kilobytes can ask for gigabytes and
@@ -24,9 +26,9 @@ namespace audio_vorbis {
 constexpr std::size_t kSetupMemoryLimit = 8u << 20;
 
 // True when `data`/`size` starts with the three Vorbis headers, they are
-// sound (HeadersSound) and they set up within kSetupMemoryLimit, with room
-// besides for the comments they carry. The audio after them need not be
-// there.
+// sound (HeadersSound), the stream ends soundly (StreamEndSound) and the
+// headers set up within kSetupMemoryLimit, with room besides for the
+// comments they carry. The audio after them need not be there.
 bool SetupFits(const unsigned char* data, std::size_t size);
 
 }  // namespace audio_vorbis

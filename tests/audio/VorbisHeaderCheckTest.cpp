@@ -154,6 +154,44 @@ TEST(VorbisHeaderCheck, BrokenPagesAndHeadersAreRefused) {
     }
 }
 
+// The first page flagged last must end with a whole packet and be the last
+// page: stb_vorbis cuts that packet's frame at the page's granule position,
+// and decodes whatever comes after it with the cut frame's overlap.
+TEST(VorbisHeaderCheck, StreamEndsAtItsLastPage) {
+    testing_support::TempFolder folder;
+    const std::string ogg = audio_fixtures::EncodeTone(folder, Container::OggVorbis, 44100, 2, 3 * 44100);
+    const std::vector<ogg_images::Page> pages = ogg_images::Pages(ogg);
+    ASSERT_GE(pages.size(), 4u);
+    const ogg_images::Page& last = pages.back();
+    ASSERT_NE(ogg[last.offset + 5] & 0x04, 0) << "libsndfile flags its last page";
+    const std::size_t audioPage = pages[2].offset;
+    ASSERT_EQ(ogg_images::AudioStart(ogg), audioPage);
+    std::string unfinished = ogg;  // its last lacing value says the packet goes on
+    unfinished[last.offset + 27 + static_cast<unsigned char>(ogg[last.offset + 26]) - 1] = '\xFF';
+    std::string earlyEnd = ogg;
+    earlyEnd[audioPage + 5] = static_cast<char>(earlyEnd[audioPage + 5] | 0x04);
+    const struct {
+        const char* name;
+        std::string image;
+        bool sound;
+    } cases[] = {
+        {"as written", ogg, true},
+        {"followed by a tag", ogg + "TAG" + std::string(125, ' '), true},
+        {"cut before its last page", ogg.substr(0, last.offset + 10), true},
+        {"its last packet unfinished", unfinished, false},
+        {"a page after its last", ogg + ogg.substr(last.offset), false},
+        {"another stream chained after it", ogg + ogg, false},
+        {"an audio page before the last flagged last", earlyEnd, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = ogg_images::WithPageCrcs(c.image);
+        EXPECT_EQ(audio_vorbis::StreamEndSound(reinterpret_cast<const unsigned char*>(image.data()), image.size()),
+                  c.sound);
+        EXPECT_EQ(TrialOpens(image), c.sound);
+    }
+}
+
 // [SECTION] The setup header, field by field ----------------------------------
 
 // One field of a setup header: its value and width in bits.
@@ -425,6 +463,19 @@ const SetupCase kSetupCases[] = {
          InsertAfter(f, "vector multiplicand 1", Fields(6, {"value", 0, 1}));
      },
      true},
+    // stb_vorbis searches books of up to eight entries under a mask of
+    // 1 << length.
+    {"ShortBookWithA30BitCodeword", [](Fields& f) { Set(f, "scalar length 0", 30 - 1); }, true},
+    {"ShortBookWithA31BitCodeword", [](Fields& f) { Set(f, "scalar length 0", 31 - 1); }, false},
+    {"NineEntryBookWith31BitCodewords",  // one of 1 bit, eight of 31
+     [](Fields& f) {
+         Set(f, "ordered entries", 9);
+         Set(f, "ordered run", 1, 4);
+         Fields runs(29, {"run", 0, 4});  // lengths 2 to 30
+         runs.push_back({"run", 8, 4});
+         InsertAfter(f, "ordered run", runs);
+     },
+     true},
     {"OrderedLengthsPast32",  // one entry of length 32, the next of 33
      [](Fields& f) {
          Set(f, "ordered first length", 32 - 1);
@@ -464,6 +515,16 @@ const SetupCase kSetupCases[] = {
      false},
     {"ResidueBookPastTheBooks", [](Fields& f) { Set(f, "residue book", 3); }, false},
     {"ResidueBookWithoutValues", [](Fields& f) { Set(f, "residue book", 0); }, false},
+    // stb_vorbis reads past a type 2 book's values when its vectors overrun
+    // the partitions; types 0 and 1 stop at the partition's end.
+    {"Type1PartitionsOfOddSize", [](Fields& f) { Set(f, "residue partition size", 31 - 1); }, true},
+    {"Type2PartitionsOfOddSize",
+     [](Fields& f) {
+         Set(f, "residue type", 2);
+         Set(f, "residue partition size", 31 - 1);
+     },
+     false},
+    {"Type2PartitionsOfEvenSize", [](Fields& f) { Set(f, "residue type", 2); }, true},
     // Mappings, with three channels: a coupling's channels take 2 bits.
     {"MappingType1", [](Fields& f) { Set(f, "mapping type", 1); }, false},
     {"CouplingOfChannels0And2",
