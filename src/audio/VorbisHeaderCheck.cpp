@@ -1,7 +1,8 @@
 // VorbisHeaderCheck.cpp: the three Vorbis header packets gathered from the
 // stream's first Ogg pages, then read field by field: the identification and
 // comment headers byte by byte, the setup header with a bit reader that stops
-// at the packet's end.
+// at the packet's end; and the page that ends the stream, found by its
+// capture pattern.
 #include "VorbisHeaderCheck.h"
 
 #include <algorithm>

@@ -10,6 +10,9 @@
 // below the count it indexes, and every count that sizes a decoder table is
 // held under a limit far above what real encoders write. It allocates no
 // more than the header packets' own bytes and runs in time linear in them.
+//
+// Beside it, the one check of the stream's end that keeps the decoder from a
+// fault in its audio decoding that no header field can show.
 #pragma once
 
 #include <cstddef>
