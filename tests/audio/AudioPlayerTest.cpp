@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -355,6 +356,43 @@ TEST_F(AudioPlayerTest, DamagedOggPlaysWhatItCanThenEnds) {
     player.Play();
     audio.Advance(1s);
     EXPECT_GT(audio.LastPeak(), 0.1f) << "a sound clip plays after the damaged ones";
+}
+
+// Streams that fuzzing found to crash or hang the Ogg Vorbis decoder before
+// their headers were checked (tests/fixtures/audio-fuzz): each is refused, or
+// plays and ends, from memory and from a file; the player works on after them.
+TEST_F(AudioPlayerTest, FuzzFoundOggStreamsAreRefusedOrEnd) {
+    ASSERT_TRUE(player.Init());
+    std::vector<fs::path> streams;
+    for (const auto& entry : fs::directory_iterator(fs::path(QUORVALIN_TEST_FIXTURES) / "audio-fuzz")) {
+        if (entry.path().extension() == ".ogg") {
+            streams.push_back(entry.path());
+        }
+    }
+    ASSERT_FALSE(streams.empty());
+    std::sort(streams.begin(), streams.end());
+    for (const fs::path& path : streams) {
+        const std::string image = testing_support::ReadFile(path);
+        for (const bool fromMemory : {true, false}) {
+            SCOPED_TRACE(PathToUtf8(path.filename()) + (fromMemory ? " from memory" : " from a file"));
+            const bool loaded = fromMemory ? player.LoadFromMemory(image.data(), image.size())
+                                           : player.LoadFile(PathToUtf8(path));
+            if (!loaded) {
+                EXPECT_FALSE(player.Cursor());
+                continue;
+            }
+            player.Play();
+            audio.Advance(1s);
+            player.SeekSeconds(1.0e6f);
+            audio.Advance(100ms);
+            audio.Advance(100ms);
+            EXPECT_EQ(audio.LastPeak(), 0.0f) << "over once sought past its end";
+        }
+    }
+    ASSERT_TRUE(player.LoadFile(Clip(Container::OggVorbis)));
+    player.Play();
+    audio.Advance(1s);
+    EXPECT_GT(audio.LastPeak(), 0.1f);
 }
 
 TEST_F(AudioPlayerTest, RefusedMemoryImageKeepsTheMusic) {
