@@ -5,8 +5,8 @@
 # (tests/fuzz/AudioMemoryFuzzer.cpp), all built with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer (the fuzz preset, in
 # build/fuzz). The seeds are Ogg Vorbis files that Debian's ffmpeg encodes
-# at several rates, channel counts and qualities, with the tests' own audio
-# fixtures.
+# at several rates, channel counts and qualities, with the tests' own Ogg
+# fixtures (among them the inputs that once crashed the decoder).
 #
 #   fuzz-audio.sh [runs]      runs: how many inputs to try (default 200000)
 #
@@ -43,7 +43,7 @@ if [ ! -f "$seeds/.done" ]; then
         "$seeds/noise-6ch.ogg"
     ffmpeg -loglevel error -y -f lavfi -i "anullsrc=sample_rate=48000:channel_layout=stereo" -t 0.05 \
         -c:a libvorbis "$seeds/silence.ogg"
-    cp tests/fixtures/audio/* "$seeds/"
+    cp tests/fixtures/audio/*.og* tests/fixtures/audio-fuzz/*.ogg "$seeds/"
     touch "$seeds/.done"
 fi
 

@@ -441,7 +441,7 @@ TEST_F(AudioPlayerTest, OneShotPlaysBesideTheMusicAndIsForgotten) {
         EXPECT_EQ(audio.LastPeak(), 0.0f) << "the one-shot ended by itself";
     }
     const std::string greedy = testing_support::ReadFile(fs::path(QUORVALIN_TEST_FIXTURES) / "audio" /
-                                                         "vorbis-setup-asks-gigabytes.ogg");
+                                                         "vorbis-headers-ask-gigabytes.ogg");
     testing_support::WriteFile(dir / "greedy.ogg", greedy);
     player.PlayOneShot(PathToUtf8(dir / "greedy.ogg"));
     EXPECT_EQ(audio.SoundingOneShots(), 0) << "a stream the decoder must not see is not played";

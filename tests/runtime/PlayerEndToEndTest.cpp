@@ -428,8 +428,8 @@ TEST_F(PlayerEndToEnd, PlaysOggVorbisMusicBesideItsProjectAndFromItsPack) {
 }
 
 // Music that cannot play, beside the project or in the pack: empty, cut in
-// its header, not audio, an Ogg Vorbis stream whose set-up asks for
-// gigabytes (it once took the decoder a minute), or more than the player
+// its header, not audio, an Ogg Vorbis stream whose headers ask for
+// gigabytes (they once took the decoder a minute), or more than the player
 // can hold. No music starts,
 // nothing is reported, and the demo plays on at the clip's tempo as if it
 // had played.
@@ -444,8 +444,8 @@ TEST_F(PlayerEndToEnd, MusicThatCannotPlayLeavesTheDemoPlayingWithoutIt) {
         {"empty", "", 0},
         {"cut in its header", wav.substr(0, 30), 0},
         {"not audio", "These are words, not sound.\n", 0},
-        {"a greedy Ogg Vorbis set-up",
-         ReadFile(fs::path(QUORVALIN_TEST_FIXTURES) / "audio/vorbis-setup-asks-gigabytes.ogg"), 0},
+        {"greedy Ogg Vorbis headers",
+         ReadFile(fs::path(QUORVALIN_TEST_FIXTURES) / "audio/vorbis-headers-ask-gigabytes.ogg"), 0},
         {"very large", "", kHuge},
     };
     // Where the kernel grants any allocation, the player would be given the
