@@ -5,7 +5,7 @@
 // write past a buffer, a count past the packet makes it shift -1, a huge
 // codebook makes it allocate gigabytes and spin for minutes.
 //
-// The check follows the Vorbis I specification's header layout over Ogg
+// The check reads the Vorbis I header layout (Xiph's format) over Ogg
 // framing (RFC 3533): every field is read inside its packet, every index is
 // below the count it indexes, and every count that sizes a decoder table is
 // held under a limit far above what real encoders write. It allocates no
