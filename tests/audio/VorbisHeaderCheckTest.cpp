@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <optional>
 
@@ -342,6 +343,15 @@ void OrderedBookWithLookup1(Fields& fields, std::uint32_t dimensions) {
                 {{"minimum", 0, 32}, {"delta", 0, 32}, {"value bits", 0, 4}, {"sequence", 0, 1}, {"value", 0, 1}});
 }
 
+// The ordered book made one run of `entries` codewords of length 16 (a tree
+// of up to 2^16), each of `dimensions` dimensions.
+void LongOrderedBook(Fields& fields, std::uint32_t entries, std::uint32_t dimensions = 1) {
+    Set(fields, "ordered first length", 16 - 1);
+    Set(fields, "ordered dimensions", dimensions);
+    Set(fields, "ordered entries", entries);
+    Set(fields, "ordered run", entries, static_cast<unsigned>(std::bit_width(entries)));  // ilog(entries) bits
+}
+
 // Packs the fields least significant bit first, as Vorbis does.
 std::string Pack(const Fields& fields) {
     std::string bytes;
@@ -432,34 +442,16 @@ const SetupCase kSetupCases[] = {
      },
      false},
     {"OrderedBookAtTheEntryLimit",
-     [](Fields& f) {
-         Set(f, "ordered first length", 16 - 1);  // a tree of up to 2^16 codewords
-         Set(f, "ordered entries", audio_vorbis::kMaxCodebookEntries);
-         Set(f, "ordered run", audio_vorbis::kMaxCodebookEntries, 17);
-     },
+     [](Fields& f) { LongOrderedBook(f, audio_vorbis::kMaxCodebookEntries); },
      true},
     {"OrderedBookPastTheEntryLimit",
-     [](Fields& f) {
-         Set(f, "ordered first length", 16 - 1);  // a tree of up to 2^16 codewords
-         Set(f, "ordered entries", audio_vorbis::kMaxCodebookEntries + 1);
-         Set(f, "ordered run", audio_vorbis::kMaxCodebookEntries + 1, 17);
-     },
+     [](Fields& f) { LongOrderedBook(f, audio_vorbis::kMaxCodebookEntries + 1); },
      false},
     {"EntriesTimesDimensionsAtTheLimit",
-     [](Fields& f) {
-         Set(f, "ordered first length", 16 - 1);  // a tree of up to 2^16 codewords
-         Set(f, "ordered dimensions", 16);
-         Set(f, "ordered entries", audio_vorbis::kMaxCodebookEntries - 10);
-         Set(f, "ordered run", audio_vorbis::kMaxCodebookEntries - 10, 16);
-     },
+     [](Fields& f) { LongOrderedBook(f, audio_vorbis::kMaxCodebookEntries - 10, 16); },
      true},
     {"EntriesTimesDimensionsPastTheLimit",
-     [](Fields& f) {
-         Set(f, "ordered first length", 16 - 1);  // a tree of up to 2^16 codewords
-         Set(f, "ordered dimensions", 17);
-         Set(f, "ordered entries", audio_vorbis::kMaxCodebookEntries - 10);
-         Set(f, "ordered run", audio_vorbis::kMaxCodebookEntries - 10, 16);
-     },
+     [](Fields& f) { LongOrderedBook(f, audio_vorbis::kMaxCodebookEntries - 10, 17); },
      false},
     {"LookupType3",  // shaped as type 2: a value for each entry's each dimension
      [](Fields& f) {
