@@ -5,10 +5,9 @@
 # compiler library in /stage/tools, the IDE's folder in /stage/ide-program,
 # the example project in /stage/example, its click track as Ogg Vorbis in
 # /stage/ogg and the LZNT1 reference vector in /stage/lznt1), one program
-# after another on one virtual display, each
-# from a folder whose name holds characters beyond any one code page (as a
-# user's folder named in their own script does): Latin-1 and Greek in one,
-# CJK in the other, with spaces:
+# after another on one virtual display, each from a folder whose name holds
+# characters beyond any one code page (as a user's folder named in their own
+# script does): Latin-1 and Greek in one, CJK in the other, with spaces:
 #   1. the Windows platform check;
 #   2. the example's blobs, compiled by its shader tool in DXBC mode, each
 #      beginning with "DXBC";
