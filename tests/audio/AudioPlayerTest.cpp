@@ -1,8 +1,8 @@
 // AudioPlayer on the real miniaudio: loading from files and memory (WAV, FLAC,
-// MP3 and Ogg Vorbis), transport (play, pause, stop, seek), one-shots, bad input and the
-// life cycle. The engines run without a device and are mixed by hand
-// (support/ManualAudio.h), so positions are frame counts and a test can hear
-// whether anything sounds.
+// MP3 and Ogg Vorbis), transport (play, pause, stop, seek), one-shots, bad
+// input and the life cycle. The engines run without a device and are mixed by
+// hand (support/ManualAudio.h), so positions are frame counts and a test can
+// hear whether anything sounds.
 #include "audio/AudioPlayer.h"
 
 #include "AudioFixtures.h"

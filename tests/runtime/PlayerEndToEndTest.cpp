@@ -430,9 +430,8 @@ TEST_F(PlayerEndToEnd, PlaysOggVorbisMusicBesideItsProjectAndFromItsPack) {
 // Music that cannot play, beside the project or in the pack: empty, cut in
 // its header, not audio, an Ogg Vorbis stream whose headers ask for
 // gigabytes (they once took the decoder a minute), or more than the player
-// can hold. No music starts,
-// nothing is reported, and the demo plays on at the clip's tempo as if it
-// had played.
+// can hold. No music starts, nothing is reported, and the demo plays on at
+// the clip's tempo as if it had played.
 TEST_F(PlayerEndToEnd, MusicThatCannotPlayLeavesTheDemoPlayingWithoutIt) {
     const std::string wav = ReadFile(fs::path(QUORVALIN_EXAMPLE_DIR) / "audio/beat.wav");
     constexpr std::uint64_t kHuge = std::uint64_t{2} << 40;  // 2 TiB, as a hole in a sparse file
